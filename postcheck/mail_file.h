@@ -1,0 +1,62 @@
+// The game's mail file, as far as the mail check reads it.
+//
+// The file is a bare sequence of fixed-size records: no header, no trailer,
+// no separators. Record i starts at byte MAIL_RECORD_SIZE * i. Integers are
+// little-endian two's complement, whatever the host's byte order.
+//
+//   offset  size  field
+//        0     4  mark       WAITING_MARK: the message waits for its recipient
+//        4    20  (unused here)
+//       24    76  recipient  player name; ends at the first zero byte, or at
+//                            the end of the record when there is none
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "recipient_index.h"
+
+inline constexpr std::size_t MARK_OFFSET = 0;
+inline constexpr std::size_t MARK_SIZE = 4;
+inline constexpr std::size_t RECIPIENT_OFFSET = 24;
+inline constexpr std::size_t RECIPIENT_SIZE = 76;
+inline constexpr std::size_t MAIL_RECORD_SIZE = 100;
+static_assert(MARK_OFFSET + MARK_SIZE <= RECIPIENT_OFFSET);
+static_assert(RECIPIENT_OFFSET + RECIPIENT_SIZE == MAIL_RECORD_SIZE);
+
+inline constexpr std::int32_t WAITING_MARK = -1;
+
+// The caller guarantees four readable bytes at p.
+inline std::int32_t decode_fixed32(const unsigned char* p) {
+  const std::uint32_t bits = static_cast<std::uint32_t>(p[0]) |
+                             static_cast<std::uint32_t>(p[1]) << 8 |
+                             static_cast<std::uint32_t>(p[2]) << 16 |
+                             static_cast<std::uint32_t>(p[3]) << 24;
+  return static_cast<std::int32_t>(bits);  // modular since C++20: 0xffffffff is -1
+}
+
+struct mail_record {
+  std::int32_t mark;
+  std::string_view recipient;  // points into the bytes it was decoded from
+};
+
+// The caller guarantees MAIL_RECORD_SIZE readable bytes at bytes, which must
+// outlive the returned recipient.
+mail_record decode_mail_record(const unsigned char* bytes);
+
+// Adds every waiting message among `count` whole records at `records` to the
+// index; the first of them is record number `first_record` of the file, so
+// that offsets count every record before it, waiting or not. Returns false if
+// memory ran out; what was indexed before that stays.
+bool index_mail_records(recipient_index& index, const unsigned char* records, std::size_t count,
+                        std::int64_t first_record);
+
+enum class scan_result { complete, out_of_memory };
+
+// Reads `mail` from its current position to its end and indexes every
+// waiting message in it. A final piece shorter than a record is not a record,
+// and a read error is taken as the end of the file: the caller answers from
+// whatever was read before it.
+scan_result scan_mail_stream(std::FILE* mail, recipient_index& index);

@@ -1,0 +1,43 @@
+// postcheck MAILFILE NAME: exit status 0 when NAME has mail waiting in
+// MAILFILE, 1 when not or when anything goes wrong. It never writes to
+// standard output, so that a login script can use it as a plain condition.
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+#include "mail_file.h"
+#include "open_mail_file.h"
+#include "recipient_index.h"
+
+namespace {
+
+constexpr int HAS_MAIL = 0;
+constexpr int NO_MAIL = 1;  // also every failure: only 0 is a definite yes
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc != 3) {
+    // An empty argument vector reaches us as argc 0 or, from newer Linux
+    // kernels, as one empty argv[0]; neither names the program.
+    const char* program = argc > 0 && argv[0] != nullptr && argv[0][0] != '\0' ? argv[0] : "postcheck";
+    std::fprintf(stderr, "Usage: %s <filename> <plrname>\n", program);
+    return NO_MAIL;
+  }
+  // The path is used whole, whatever its length: a shortened path would name
+  // another file.
+  std::FILE* mail = open_mail_file(argv[1]);
+  if (mail == nullptr) {
+    std::perror("Error opening mail file for read");
+    return NO_MAIL;
+  }
+  // The file is left open: the exit closes it, and nothing a close of a file
+  // opened for reading could report would change the answer.
+  static recipient_index index;
+  if (scan_mail_stream(mail, index) == scan_result::out_of_memory) {
+    errno = ENOMEM;
+    std::perror("Error indexing mail file");
+    return NO_MAIL;
+  }
+  return find_recipient(index, std::string_view(argv[2])) != nullptr ? HAS_MAIL : NO_MAIL;
+}

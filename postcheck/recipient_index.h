@@ -1,0 +1,69 @@
+// The in-memory index of waiting mail: for every player name with waiting
+// messages, one node holding the offsets of those messages in the mail file.
+//
+// It is a singly linked list on purpose. New nodes go to the head, so nodes
+// run from the name first met last in the file to the name first met first;
+// new references go to the head of their node, newest first. A lookup walks
+// the list from the head and compares keys byte for byte: nothing is hashed
+// or sorted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// A key holds at most this many characters of a name, then zero bytes.
+inline constexpr std::size_t RECIPIENT_KEY_MAX = 15;
+inline constexpr std::size_t RECIPIENT_KEY_SIZE = RECIPIENT_KEY_MAX + 1;
+static_assert(RECIPIENT_KEY_SIZE == 2 * sizeof(std::uint64_t), "a key compares as two words");
+
+struct message_ref {
+  std::int64_t offset;  // 64 bits: record offsets pass 2^31 in files past 2 GiB
+  message_ref* next;    // the next older message, or null
+};
+
+struct recipient_node {
+  // Zero-padded to the full 16 bytes, so that two keys are equal exactly when
+  // their 16 bytes are.
+  alignas(std::uint64_t) char name[RECIPIENT_KEY_SIZE];
+  message_ref* refs;  // newest first; never empty
+  recipient_node* next;
+};
+
+// Nodes and references are carved from blocks rather than allocated one by
+// one: a node walk then stays within a few cache lines' worth of blocks, and a
+// reference costs its 16 bytes and no allocator overhead. Nothing is freed
+// while the index lives.
+struct block_pool {
+  block_pool() = default;
+  block_pool(const block_pool&) = delete;
+  block_pool& operator=(const block_pool&) = delete;
+  ~block_pool();
+
+  // Returns `size` bytes, aligned for anything when `size` is a multiple of
+  // alignof(std::max_align_t) or for pointers and 64-bit integers otherwise;
+  // null when memory has run out. `size` must fit in a block.
+  void* allocate(std::size_t size, std::size_t block_size);
+
+  // The newest block, the one being carved. Its first bytes hold the link to
+  // the block before it.
+  unsigned char* block = nullptr;
+  std::size_t used = 0;  // bytes of it in use, the link included
+  std::size_t capacity = 0;
+};
+
+struct recipient_index {
+  recipient_node* head = nullptr;
+  block_pool nodes;
+  block_pool refs;
+};
+
+// Answers the first node whose key equals `name` as a whole, or null. An
+// empty name, and a name longer than a key, are never found.
+const recipient_node* find_recipient(const recipient_index& index, std::string_view name);
+
+// Records that the message at `offset` waits for `name`. An empty name is
+// ignored. The whole name is looked up, but a new node keeps only its first
+// RECIPIENT_KEY_MAX characters, so every message to a longer name gets a node
+// of its own. Returns false, changing nothing, when memory has run out.
+bool index_message(recipient_index& index, std::string_view name, std::int64_t offset);

@@ -1,0 +1,68 @@
+// rosterlist PLAYERFILE: one numbered line per player on standard output.
+//
+// Exit status: 0 when the whole file was listed (and for a usage line), 1
+// when the file cannot be opened or read or the listing cannot be written,
+// -1 when the player file fails to close after a complete listing.
+#include <cerrno>
+#include <cstdio>
+
+#include "open_player_file.h"
+#include "player_record.h"
+
+namespace {
+
+constexpr int LISTED = 0;
+constexpr int FAILED = 1;
+constexpr int CLOSE_FAILED = -1;
+
+void report(const char* what, int error) {
+  errno = error;
+  std::perror(what);
+}
+
+// A listing is only complete once it has reached its reader: a write into
+// stdout's buffer can succeed while the flush at the end fails, on a full disk
+// for instance. A standard output that was closed before we started is no
+// failure as long as nothing was meant for it.
+int finish_output(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    report("error writing listing", errno);
+    return FAILED;
+  }
+  if (std::fclose(stdout) != 0 && errno != EBADF) {
+    report("error writing listing", errno);
+    return FAILED;
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc != 2) {
+    // An empty argument vector reaches us as argc 0 or, from newer Linux
+    // kernels, as one empty argv[0]; neither names the program.
+    const char* program = argc > 0 && argv[0] != nullptr && argv[0][0] != '\0' ? argv[0] : "rosterlist";
+    std::printf("Usage: %s playerfile-name\n", program);
+    return finish_output(LISTED);
+  }
+  std::FILE* players = open_player_file(argv[1]);
+  if (players == nullptr) {
+    std::perror("error opening playerfile");
+    return FAILED;
+  }
+  const listing_result result = list_players(players, stdout);
+  switch (result.outcome) {
+    case listing_outcome::write_error:
+      report("error writing listing", result.error);
+      return FAILED;
+    case listing_outcome::read_error:
+      // What was listed before the failure is worth having; flush it first.
+      finish_output(FAILED);
+      report("error reading playerfile", result.error);
+      return FAILED;
+    case listing_outcome::complete:
+      break;
+  }
+  return finish_output(std::fclose(players) == 0 ? LISTED : CLOSE_FAILED);
+}

@@ -1,0 +1,83 @@
+# Helpers for the end-to-end tests: build record files byte by byte, run a
+# tool, and compare its exit status, standard output and standard error with
+# what is expected. Sourced by the per-tool scripts.
+#
+# TOOL is the command that runs the program under test, as an array, so that
+# an emulator can stand in front of it (wine for the Windows build).
+set -u
+export LC_ALL=C
+
+failures=0
+cases=0
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+# On Windows the tool's argv[0] is spelt by the emulator, and its text output
+# has CRLF line ends; compare against the Unix form.
+windows=0
+case "${TOOL[-1]}" in *.exe) windows=1 ;; esac
+
+bytes() { local b; for b; do printf "\\$(printf %03o "$b")"; done; }
+le32() { local v=$(($1 & 0xffffffff)); bytes $((v & 255)) $((v >> 8 & 255)) $((v >> 16 & 255)) $((v >> 24 & 255)); }
+zeros() { if (($1 > 0)); then head -c "$1" /dev/zero; fi; }
+# TEXT in a field of WIDTH bytes: cut to WIDTH, or padded with zero bytes.
+field() { printf '%s' "$1" | head -c "$2"; zeros $(($2 - ${#1})); }
+
+# mail_record MARK RECIPIENT
+mail_record() { le32 "$1"; printf 'subject:%12s' "hi"; field "$2" 76; }
+# player_record SEX CLASS LEVEL GOLD BANK ID NAME
+player_record() {
+  bytes "$1" "$2" "$3"; zeros 361; le32 "$4"; le32 "$5"; zeros 648; le32 "$6"; zeros 123
+  field "$7" 33
+}
+
+# expect TITLE STATUS STDOUT STDERR -- COMMAND...
+# STDOUT and STDERR are the exact texts expected; a text that starts with
+# "file:" names a file holding it.
+expect() {
+  local title=$1 status=$2 out=$3 err=$4
+  shift 5
+  cases=$((cases + 1))
+  local got_status=0
+  "$@" >"$WORK/out" 2>"$WORK/err" || got_status=$?
+  compare "$title" "$status" "$got_status" "$out" "$WORK/out" "$err" "$WORK/err"
+}
+
+# compare TITLE STATUS GOT_STATUS STDOUT STDOUT_FILE STDERR STDERR_FILE
+compare() {
+  local title=$1 status=$2 got_status=$3 problems=""
+  if ((windows)); then sed -i 's/\r$//' "$5" "$7"; fi
+  [ "$got_status" = "$status" ] || problems+="  status: expected $status, got $got_status"$'\n'
+  same "$4" "$5" || problems+="  stdout differs:"$'\n'"$(show "$4" "$5")"$'\n'
+  same "$6" "$7" || problems+="  stderr differs:"$'\n'"$(show "$6" "$7")"$'\n'
+  if [ -n "$problems" ]; then
+    failures=$((failures + 1))
+    printf 'FAIL %s\n%s' "$title" "$problems"
+  else
+    printf 'ok   %s\n' "$title"
+  fi
+}
+
+expected_text() { case "$1" in file:*) cat "${1#file:}" ;; *) printf '%s' "$1" ;; esac; }
+same() { cmp -s <(expected_text "$1") "$2"; }
+show() { diff <(expected_text "$1") "$2" | head -20 | sed 's/^/    /'; }
+
+# Runs the tool as an unprivileged user, from a copy that user can reach:
+# root ignores file permissions, and the build tree may sit below a private
+# directory.
+as_nobody() {
+  local copy="$SHARED/$(basename "${TOOL[-1]}")"
+  [ -e "$copy" ] || cp "${TOOL[-1]}" "$copy"
+  setpriv --reuid=65534 --regid=65534 --clear-groups "$copy" "$@"
+}
+make_shared_dir() {
+  SHARED=$(mktemp -d /tmp/e2e-shared.XXXXXX)
+  chmod 755 "$SHARED"
+  trap 'rm -rf "$WORK" "$SHARED"' EXIT
+}
+can_drop_privileges() { ((windows == 0)) && [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; }
+
+finish() {
+  printf '%d of %d cases failed\n' "$failures" "$cases"
+  ((failures == 0))
+}

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# End-to-end cases for the built postcheck.
+# usage: e2e.sh NOARGV|none TOOL...   (TOOL may start with an emulator)
+NOARGV=$1
+shift
+TOOL=("$@")
+. "$(dirname "$0")/../lib.sh"
+
+usage="Usage: ${TOOL[-1]} <filename> <plrname>"$'\n'
+opening="Error opening mail file for read"
+
+{
+  mail_record -1 Ann
+  mail_record 0 Bob
+  mail_record 1 Cid
+  mail_record -2 Dee
+  mail_record -1 "Bartholomew Fairwind"
+  mail_record -1 Quintessentiall
+  mail_record -1 ""
+  mail_record -1 Ann
+  mail_record -1 Tess | head -c 60 # a short final piece: no record
+} >"$WORK/mail"
+mail=$WORK/mail
+
+if ((windows)); then
+  # The emulator spells argv[0] its own way; the text around it is fixed.
+  usage_case() {
+    cases=$((cases + 1))
+    local got_status=0
+    "${TOOL[@]}" "$@" >"$WORK/out" 2>"$WORK/err" || got_status=$?
+    sed -i 's/\r$//; s/^Usage: .*postcheck\(\.exe\)\? /Usage: P /' "$WORK/err"
+    compare "usage for $# arguments" 1 "$got_status" "" "$WORK/out" \
+      "Usage: P <filename> <plrname>"$'\n' "$WORK/err"
+  }
+else
+  usage_case() { expect "usage for $# arguments" 1 "" "$usage" -- "${TOOL[@]}" "$@"; }
+fi
+usage_case
+usage_case "$mail"
+usage_case "$mail" Ann extra
+
+expect "waiting mail: yes, silently" 0 "" "" -- "${TOOL[@]}" "$mail" Ann
+expect "only passed-over records: no" 1 "" "" -- "${TOOL[@]}" "$mail" Bob
+expect "marks 1 and -2 are not waiting" 1 "" "" -- "${TOOL[@]}" "$mail" Dee
+expect "a short final piece is no record" 1 "" "" -- "${TOOL[@]}" "$mail" Tess
+expect "unknown name" 1 "" "" -- "${TOOL[@]}" "$mail" Zed
+expect "empty name" 1 "" "" -- "${TOOL[@]}" "$mail" ""
+expect "matching is case-sensitive" 1 "" "" -- "${TOOL[@]}" "$mail" ann
+expect "a 15-character name is found" 0 "" "" -- "${TOOL[@]}" "$mail" Quintessentiall
+expect "a 16-character name never matches on its first 15" 1 "" "" -- \
+  "${TOOL[@]}" "$mail" Quintessentially
+expect "a 20-character name is never found" 1 "" "" -- "${TOOL[@]}" "$mail" "Bartholomew Fairwind"
+expect "its first 15 characters are" 0 "" "" -- "${TOOL[@]}" "$mail" "Bartholomew Fai"
+expect "a very long name overruns nothing" 1 "" "" -- "${TOOL[@]}" "$mail" "$(printf 'A%.0s' {1..5000})"
+expect "empty file" 1 "" "" -- "${TOOL[@]}" /dev/null Ann
+
+# A path longer than 99 characters is used whole. The file its first 99
+# characters would name holds other mail, so a cut path answers wrongly.
+long_dir=$WORK/$(printf 'd%.0s' {1..120})
+mkdir -p "$long_dir"
+cp "$mail" "$long_dir/mail"
+long_path=$long_dir/mail
+cut_path=${long_path:0:99}
+mail_record -1 Zed >"$cut_path"
+expect "a path of ${#long_path} characters is used whole" 0 "" "" -- "${TOOL[@]}" "$long_path" Ann
+expect "and not cut to 99" 1 "" "" -- "${TOOL[@]}" "$long_path" Zed
+
+expect "missing file" 1 "" "$opening: No such file or directory"$'\n' -- \
+  "${TOOL[@]}" "$WORK/no-such-file" Ann
+if ((windows)); then
+  expect "a directory" 1 "" "$opening: Permission denied"$'\n' -- "${TOOL[@]}" "$WORK" Ann
+else
+  expect "a directory" 1 "" "$opening: Is a directory"$'\n' -- "${TOOL[@]}" "$WORK" Ann
+fi
+
+if ((windows == 0)); then
+  expect "closed standard output: still an answer" 0 "" "" -- \
+    bash -c '"$@" >&-' _ "${TOOL[@]}" "$mail" Ann
+
+  # With the wrong number of arguments the file is never opened: opening a
+  # FIFO for reading would wait for a writer that never comes.
+  mkfifo "$WORK/fifo"
+  expect "usage without opening the file" 1 "" "$usage" -- timeout 10 "${TOOL[@]}" "$WORK/fifo"
+
+  if [ "$NOARGV" != none ]; then
+    expect "no argv[0] at all" 1 "" "Usage: postcheck <filename> <plrname>"$'\n' -- \
+      "$NOARGV" "${TOOL[-1]}"
+  fi
+
+  if can_drop_privileges; then
+    make_shared_dir
+    cp "$mail" "$SHARED/unreadable"
+    chmod 600 "$SHARED/unreadable"
+    expect "a file the user may not read" 1 "" "$opening: Permission denied"$'\n' -- \
+      as_nobody "$SHARED/unreadable" Ann
+  fi
+
+  # Offsets past 2^31: a sparse file whose only waiting record starts beyond
+  # byte 2 GiB. 21474837 * 100 = 2147483700.
+  sparse=$WORK/sparse
+  if truncate -s 2147483700 "$sparse" 2>/dev/null; then
+    mail_record -1 Faraway >>"$sparse"
+    expect "a record past 2 GiB is found" 0 "" "" -- "${TOOL[@]}" "$sparse" Faraway
+    rm -f "$sparse"
+  fi
+fi
+
+finish

@@ -1,0 +1,37 @@
+// Test helper: the whole index as plain values, head first, so that a test
+// can compare node order, keys and reference order in one expectation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "recipient_index.h"
+
+struct listed_node {
+  std::string key;
+  std::vector<std::int64_t> offsets;  // newest first, as the node holds them
+  bool operator==(const listed_node&) const = default;
+};
+using index_listing = std::vector<listed_node>;
+
+inline index_listing list_index(const recipient_index& index) {
+  index_listing listing;
+  for (const recipient_node* node = index.head; node != nullptr; node = node->next) {
+    listed_node entry{node->name, {}};
+    for (const message_ref* ref = node->refs; ref != nullptr; ref = ref->next) {
+      entry.offsets.push_back(ref->offset);
+    }
+    listing.push_back(entry);
+  }
+  return listing;
+}
+
+inline void PrintTo(const listed_node& node, std::ostream* out) {
+  *out << '"' << node.key << "\" {";
+  for (std::int64_t offset : node.offsets) {
+    *out << ' ' << offset;
+  }
+  *out << " }";
+}

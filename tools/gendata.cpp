@@ -1,0 +1,245 @@
+// gendata: writes mail files and player files in the game's layout, for the
+// demonstration, the tests' seeds and the benchmarks. It has its own record
+// writer on purpose: the tools only ever read these files, and a writer kept
+// apart from their readers checks them rather than repeating them.
+//
+//   gendata samples DIR
+//       DIR/mail.dat and DIR/players.dat: a small, realistic server.
+//   gendata mail FILE RECORDS NAMES WAITING_PERCENT [SEED]
+//       RECORDS mail records addressed to NAMES distinct players, of which
+//       WAITING_PERCENT out of a hundred are waiting.
+//   gendata players FILE RECORDS [SEED]
+//       RECORDS player records with varied fields.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The two layouts, as the game writes them.
+constexpr std::size_t MAIL_SIZE = 100;
+constexpr std::size_t MAIL_MARK_AT = 0;
+constexpr std::size_t MAIL_RECIPIENT_AT = 24;
+constexpr std::size_t MAIL_SUBJECT_AT = 4;  // bytes 4-23: the game's own use
+constexpr std::size_t PLAYER_SIZE = 1180;
+constexpr std::size_t PLAYER_SEX_AT = 0;
+constexpr std::size_t PLAYER_CLASS_AT = 1;
+constexpr std::size_t PLAYER_LEVEL_AT = 2;
+constexpr std::size_t PLAYER_GOLD_AT = 364;
+constexpr std::size_t PLAYER_BANK_AT = 368;
+constexpr std::size_t PLAYER_ID_AT = 1020;
+constexpr std::size_t PLAYER_NAME_AT = 1147;
+constexpr std::int32_t WAITING = -1;
+constexpr std::int32_t READ = 0;
+
+void put_le32(unsigned char* at, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (int i = 0; i < 4; ++i) {
+    at[i] = static_cast<unsigned char>(bits >> (8 * i));
+  }
+}
+
+void put_name(unsigned char* at, std::size_t room, std::string_view name) {
+  std::memcpy(at, name.data(), name.size() < room ? name.size() : room);
+}
+
+struct player {
+  unsigned char sex, char_class, level;
+  std::int32_t gold, bank, id;
+  std::string_view name;
+};
+
+void put_player(unsigned char* record, const player& p) {
+  std::memset(record, 0, PLAYER_SIZE);
+  record[PLAYER_SEX_AT] = p.sex;
+  record[PLAYER_CLASS_AT] = p.char_class;
+  record[PLAYER_LEVEL_AT] = p.level;
+  put_le32(record + PLAYER_GOLD_AT, p.gold);
+  put_le32(record + PLAYER_BANK_AT, p.bank);
+  put_le32(record + PLAYER_ID_AT, p.id);
+  put_name(record + PLAYER_NAME_AT, PLAYER_SIZE - PLAYER_NAME_AT, p.name);
+}
+
+void put_mail(unsigned char* record, std::int32_t mark, std::string_view recipient) {
+  std::memset(record, 0, MAIL_SIZE);
+  put_le32(record + MAIL_MARK_AT, mark);
+  put_name(record + MAIL_SUBJECT_AT, MAIL_RECIPIENT_AT - MAIL_SUBJECT_AT, "mail");
+  put_name(record + MAIL_RECIPIENT_AT, MAIL_SIZE - MAIL_RECIPIENT_AT, recipient);
+}
+
+// Writes through a large buffer and checks every step: a generator that
+// silently wrote half a file would make every measurement on it wrong.
+class output {
+ public:
+  explicit output(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "wb")) {
+    if (file_ == nullptr) {
+      fail();
+    }
+  }
+  output(const output&) = delete;
+  output& operator=(const output&) = delete;
+  ~output() {
+    flush();
+    if (std::fclose(file_) != 0) {
+      fail();
+    }
+  }
+  unsigned char* next(std::size_t size) {
+    if (buffer_.size() + size > FLUSH_AT) {
+      flush();
+    }
+    buffer_.resize(buffer_.size() + size);
+    return buffer_.data() + buffer_.size() - size;
+  }
+
+ private:
+  static constexpr std::size_t FLUSH_AT = 1 << 20;
+  void flush() {
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+      fail();
+    }
+    buffer_.clear();
+  }
+  [[noreturn]] void fail() const {
+    std::fprintf(stderr, "gendata: %s: %s\n", path_.c_str(), std::strerror(errno));
+    std::exit(1);
+  }
+  std::string path_;
+  std::FILE* file_;
+  std::vector<unsigned char> buffer_;
+};
+
+// A small, fixed generator, so that a seed gives the same file everywhere.
+struct random_bits {
+  std::uint64_t state;
+  std::uint32_t next() {
+    state += 0x9e3779b97f4a7c15u;
+    std::uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+    return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 32);
+  }
+  std::uint32_t below(std::uint32_t bound) { return next() % bound; }
+};
+
+const char* const SYLLABLES[] = {"al", "bra", "cor", "da", "el", "fin", "gar", "hal",
+                                 "is", "jor", "ka", "lin", "mor", "na", "or", "pel"};
+
+// Distinct for every n, at most 15 characters for n below 10^6, so that every
+// generated player can be asked for.
+std::string player_name(std::uint32_t n) {
+  std::string name;
+  std::uint32_t rest = n;
+  for (int i = 0; i < 2; ++i) {
+    name += SYLLABLES[rest % 16];
+    rest /= 16;
+  }
+  name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  return name + std::to_string(n);
+}
+
+void write_samples(const std::string& dir) {
+  const player roster[] = {
+      {1, 4, 27, 15320, 250000, 1001, "Aldric"},
+      {2, 1, 31, 820, 1200000, 1002, "Brenna"},
+      {1, 3, 12, 4410, 0, 1003, "Corwin"},
+      {2, 2, 19, 77, 56000, 1004, "Dagny"},
+      {0, 0, 1, 0, 0, 1005, "Ember"},
+      {2, 4, 200, -1, -1, 1006, "Maximilian the Unyielding"},
+      {1, 2, 8, 305, 4500, 1007, "Finnegan"},
+      {3, 7, 5, 12, 0, 1008, "Gorm"},
+  };
+  {
+    output players(dir + "/players.dat");
+    for (const player& p : roster) {
+      put_player(players.next(PLAYER_SIZE), p);
+    }
+  }
+  struct letter {
+    std::int32_t mark;
+    std::string_view to;
+  };
+  const letter mailbag[] = {
+      {READ, "Aldric"},   {WAITING, "Brenna"}, {READ, "Corwin"},
+      {READ, "Brenna"},   {WAITING, "Dagny"},  {WAITING, "Brenna"},
+      {READ, "Finnegan"}, {WAITING, "Maximilian the Unyielding"},
+  };
+  output mail(dir + "/mail.dat");
+  for (const letter& l : mailbag) {
+    put_mail(mail.next(MAIL_SIZE), l.mark, l.to);
+  }
+}
+
+void write_mail(const std::string& path, std::uint64_t records, std::uint32_t names,
+                std::uint32_t waiting_percent, std::uint64_t seed) {
+  std::vector<std::string> recipients;
+  for (std::uint32_t n = 0; n < names; ++n) {
+    recipients.push_back(player_name(n));
+  }
+  random_bits random{seed};
+  output mail(path);
+  for (std::uint64_t i = 0; i < records; ++i) {
+    const std::int32_t mark = random.below(100) < waiting_percent ? WAITING : READ;
+    put_mail(mail.next(MAIL_SIZE), mark, recipients[random.below(names)]);
+  }
+}
+
+void write_players(const std::string& path, std::uint64_t records, std::uint64_t seed) {
+  random_bits random{seed};
+  output players(path);
+  for (std::uint64_t i = 0; i < records; ++i) {
+    const std::string name = player_name(static_cast<std::uint32_t>(i % 1000000));
+    put_player(players.next(PLAYER_SIZE),
+               {static_cast<unsigned char>(random.below(4)),
+                static_cast<unsigned char>(random.below(6)),
+                static_cast<unsigned char>(random.below(256)),
+                static_cast<std::int32_t>(random.below(10000000)) - 1000,
+                static_cast<std::int32_t>(random.next()), static_cast<std::int32_t>(i + 1), name});
+  }
+}
+
+std::uint64_t number(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0') {
+    std::fprintf(stderr, "gendata: not a number: %s\n", text);
+    std::exit(2);
+  }
+  return value;
+}
+
+[[noreturn]] void usage() {
+  std::fprintf(stderr,
+               "usage: gendata samples DIR\n"
+               "       gendata mail FILE RECORDS NAMES WAITING_PERCENT [SEED]\n"
+               "       gendata players FILE RECORDS [SEED]\n");
+  std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (args.size() == 2 && args[0] == "samples") {
+    write_samples(args[1]);
+  } else if ((args.size() == 5 || args.size() == 6) && args[0] == "mail") {
+    const std::uint64_t names = number(args[3].c_str());
+    const std::uint64_t percent = number(args[4].c_str());
+    if (names == 0 || names > 1000000 || percent > 100) {
+      usage();
+    }
+    write_mail(args[1], number(args[2].c_str()), static_cast<std::uint32_t>(names),
+               static_cast<std::uint32_t>(percent), args.size() == 6 ? number(args[5].c_str()) : 1);
+  } else if ((args.size() == 3 || args.size() == 4) && args[0] == "players") {
+    write_players(args[1], number(args[2].c_str()), args.size() == 4 ? number(args[3].c_str()) : 1);
+  } else {
+    usage();
+  }
+  return 0;
+}
