@@ -1,2 +1,150 @@
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "case_name.h"
+#include "player_record.h"
+
+namespace {
+
+// A player record as the game writes it, built byte by byte rather than with
+// the reader's own constants, so that a wrong offset in the reader shows.
+struct player_fields {
+  unsigned char sex, char_class, level;
+  std::int32_t gold, bank, player_id;
+  std::string name;  // stored as given, cut or zero-padded to the 33-byte field
+};
+
+void put_le32(std::string& bytes, std::size_t at, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (std::size_t i = 0; i < 4; ++i) {
+    bytes[at + i] = static_cast<char>(bits >> (8 * i));
+  }
+}
+
+std::string record_bytes(const player_fields& f) {
+  std::string bytes(1180, '\x5a');  // filler that must never show in a line
+  bytes[0] = static_cast<char>(f.sex);
+  bytes[1] = static_cast<char>(f.char_class);
+  bytes[2] = static_cast<char>(f.level);
+  put_le32(bytes, 364, f.gold);
+  put_le32(bytes, 368, f.bank);
+  put_le32(bytes, 1020, f.player_id);
+  std::string name = f.name.substr(0, 33);
+  name.resize(33, '\0');
+  bytes.replace(1147, 33, name);
+  return bytes;
+}
+
+const unsigned char* data(const std::string& bytes) {
+  return reinterpret_cast<const unsigned char*>(bytes.data());
+}
+
+// What printf makes of the same values with the listing's own format.
+std::string printf_line(std::int64_t sequence, const player_fields& f, const char* letter_name) {
+  std::string name = f.name.substr(0, 33);
+  name = name.substr(0, name.find('\0'));
+  char line[256];
+  const int length =
+      std::snprintf(line, sizeof line, "%5d. ID: %5d (%c) [%2d %s] %-16s %9dg %9db\n",
+                    static_cast<int>(sequence), f.player_id, letter_name[0], f.level,
+                    letter_name + 1, name.c_str(), f.gold, f.bank);
+  return std::string(line, static_cast<std::size_t>(length));
+}
+
+std::string format(std::int64_t sequence, const std::string& bytes) {
+  char line[LISTING_LINE_MAX];
+  const std::size_t length = format_listing_line(line, sequence, decode_player_record(data(bytes)));
+  return std::string(line, length);
+}
+
+struct line_case {
+  const char* title;
+  std::int64_t sequence;
+  player_fields fields;
+  const char* letter_and_class;  // what the tables must give: sex letter, then class
+};
+
+const line_case CASES[] = {
+    {"an ordinary player", 1, {1, 4, 27, 15320, 250000, 1001, "Aldric"}, "MWa"},
+    {"level 200 is not negative", 2, {2, 1, 200, 0, 0, 7, "Brenna"}, "FMu"},
+    {"gold and bank of -1", 3, {0, 2, 1, -1, -1, 8, "Corwin"}, "NCl"},
+    {"the smallest amounts and id", 4, {3, 3, 255, INT_MIN, INT_MIN, INT_MIN, "Dagny"}, "-Th"},
+    {"the largest amounts and id", 5, {255, 0, 0, INT_MAX, INT_MAX, INT_MAX, "Ember"}, "---"},
+    {"a 33-byte name with no zero byte", 6, {1, 5, 9, 10, 20, 30, std::string(33, 'N')}, "M--"},
+    {"an 18-character name pushes the gold column", 7,
+     {2, 255, 12, 5, 6, 31, "Eighteen Character"}, "F--"},
+    {"an empty name is padded to 16 blanks", 8, {0, 1, 3, 4, 5, 6, ""}, "NMu"},
+    {"a 16-character name needs no padding", 9, {0, 1, 3, 4, 5, 6, "Sixteen Chars Ok"}, "NMu"},
+    {"bytes after the zero byte are not shown", 10,
+     {0, 1, 3, 4, 5, 6, std::string("Gorm\0hidden", 11)}, "NMu"},
+    {"a sequence number past 99,999 is shown whole", 100000, {1, 2, 3, 4, 5, 6, "Hal"}, "MCl"},
+    {"a sequence number of 1,234,567", 1234567, {1, 2, 3, 4, 5, 6, "Isa"}, "MCl"},
+    {"a sequence number past 2^31 keeps counting", 3000000000LL, {1, 2, 3, 4, 5, 6, "Jor"}, "MCl"},
+};
+
+void PrintTo(const line_case& c, std::ostream* out) { *out << c.title; }
+
+class ListingLineTest : public testing::TestWithParam<line_case> {};
+
+TEST_P(ListingLineTest, MatchesPrintfWithTheListingFormat) {
+  const line_case& c = GetParam();
+  const std::string bytes = record_bytes(c.fields);
+  const std::string line = format(c.sequence, bytes);
+  EXPECT_LE(line.size(), LISTING_LINE_MAX);
+  if (c.sequence <= INT_MAX) {
+    EXPECT_EQ(line, printf_line(c.sequence, c.fields, c.letter_and_class));
+  } else {
+    // printf's %d cannot hold it; the rest of the line must not change.
+    const std::string tail = printf_line(1, c.fields, c.letter_and_class).substr(5);
+    EXPECT_EQ(line, std::to_string(c.sequence) + tail);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListingLineTest, testing::ValuesIn(CASES), case_name());
+
+TEST(ListingLineTest, ExactText) {
+  // One line spelt out in full, independent of printf, as a reader sees it.
+  EXPECT_EQ(format(1, record_bytes({1, 4, 27, 15320, 250000, 1001, "Aldric"})),
+            "    1. ID:  1001 (M) [27 Wa] Aldric               15320g    250000b\n");
+  EXPECT_EQ(format(123456, record_bytes({2, 3, 5, -1, -1, 99999999, "Eighteen Character"})),
+            "123456. ID: 99999999 (F) [ 5 Th] Eighteen Character        -1g        -1b\n");
+}
+
+TEST(CodeTableTest, SexLetters) {
+  const struct {
+    unsigned char code;
+    char letter;
+  } rows[] = {{0, 'N'}, {1, 'M'}, {2, 'F'}, {3, '-'}, {4, '-'}, {128, '-'}, {255, '-'}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(sex_letter(row.code), row.letter) << "code " << int{row.code};
+  }
+}
+
+TEST(CodeTableTest, ClassAbbreviations) {
+  const struct {
+    unsigned char code;
+    const char* abbreviation;
+  } rows[] = {{0, "--"}, {1, "Mu"}, {2, "Cl"}, {3, "Th"}, {4, "Wa"},
+              {5, "--"}, {6, "--"}, {128, "--"}, {255, "--"}};
+  for (const auto& row : rows) {
+    EXPECT_STREQ(class_abbrev(row.code), row.abbreviation) << "code " << int{row.code};
+  }
+}
+
+TEST(DecodeTest, ReadsEveryFieldFromItsOffset) {
+  const std::string bytes = record_bytes({2, 3, 200, 0x01020304, -2, 0x7f000001, "Kael"});
+  const player_record record = decode_player_record(data(bytes));
+  EXPECT_EQ(record.sex, 2);
+  EXPECT_EQ(record.char_class, 3);
+  EXPECT_EQ(record.level, 200);
+  EXPECT_EQ(record.gold, 0x01020304);
+  EXPECT_EQ(record.bank, -2);
+  EXPECT_EQ(record.player_id, 0x7f000001);
+  EXPECT_EQ(record.name, "Kael");
+}
+
+}  // namespace

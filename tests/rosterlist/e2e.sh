@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# End-to-end cases for the built rosterlist.
+# usage: e2e.sh NOARGV|none TOOL...   (TOOL may start with an emulator)
+NOARGV=$1
+shift
+TOOL=("$@")
+. "$(dirname "$0")/../lib.sh"
+
+usage="Usage: ${TOOL[-1]} playerfile-name"$'\n'
+opening="error opening playerfile"
+writing="error writing listing"
+
+# The expected line, from the shell's own printf with the listing's format.
+line() { printf '%5d. ID: %5d (%c) [%2d %s] %-16s %9dg %9db\n' "$@"; }
+
+player_record 1 4 27 15320 250000 1001 Aldric >"$WORK/aldric"
+player_record 2 1 200 -1 -1 7 "Eighteen Character" >"$WORK/eighteen"
+player_record 9 0 3 0 0 5 "" >"$WORK/nameless"
+cat "$WORK/aldric" "$WORK/eighteen" "$WORK/nameless" >"$WORK/three"
+{
+  cat "$WORK/aldric" "$WORK/eighteen"
+  head -c 100 "$WORK/nameless"
+} >"$WORK/two-and-a-bit"
+: >"$WORK/empty"
+{
+  line 1 1001 M 27 Wa Aldric 15320 250000
+  line 2 7 F 200 Mu "Eighteen Character" -1 -1
+} >"$WORK/two-lines"
+{
+  cat "$WORK/two-lines"
+  line 3 5 - 3 -- "" 0 0
+} >"$WORK/three-lines"
+
+if ((windows)); then
+  # The emulator spells argv[0] its own way; the text around it is fixed.
+  usage_case() {
+    cases=$((cases + 1))
+    local got_status=0
+    "${TOOL[@]}" "$@" >"$WORK/out" 2>"$WORK/err" || got_status=$?
+    sed -i 's/\r$//; s/^Usage: .*rosterlist\(\.exe\)\? /Usage: P /' "$WORK/out"
+    compare "usage for $# arguments" 0 "$got_status" "Usage: P playerfile-name"$'\n' "$WORK/out" \
+      "" "$WORK/err"
+  }
+else
+  usage_case() { expect "usage for $# arguments" 0 "$usage" "" -- "${TOOL[@]}" "$@"; }
+fi
+usage_case
+usage_case "$WORK/three" "$WORK/three"
+
+expect "an exact multiple of the record size is listed in full" 0 "file:$WORK/three-lines" "" -- \
+  "${TOOL[@]}" "$WORK/three"
+expect "a short final piece is not listed" 0 "file:$WORK/two-lines" "" -- \
+  "${TOOL[@]}" "$WORK/two-and-a-bit"
+expect "an empty file lists nothing" 0 "" "" -- "${TOOL[@]}" "$WORK/empty"
+
+# Numbers count lines, whatever the ids; enough records for several reads.
+for i in $(seq 250); do cat "$WORK/aldric"; done >"$WORK/many"
+for i in $(seq 250); do line "$i" 1001 M 27 Wa Aldric 15320 250000; done >"$WORK/many-lines"
+expect "250 records are numbered 1 to 250" 0 "file:$WORK/many-lines" "" -- "${TOOL[@]}" "$WORK/many"
+
+expect "missing file" 1 "" "$opening: No such file or directory"$'\n' -- \
+  "${TOOL[@]}" "$WORK/no-such-file"
+if ((windows)); then
+  expect "a directory" 1 "" "$opening: Permission denied"$'\n' -- "${TOOL[@]}" "$WORK"
+else
+  expect "a directory" 1 "" "$opening: Is a directory"$'\n' -- "${TOOL[@]}" "$WORK"
+fi
+
+before=$(cksum <"$WORK/three")
+"${TOOL[@]}" "$WORK/three" >/dev/null 2>&1
+cases=$((cases + 1))
+if [ "$(cksum <"$WORK/three")" = "$before" ]; then
+  echo "ok   the player file is never written"
+else
+  failures=$((failures + 1))
+  echo "FAIL the player file is never written"
+fi
+
+if ((windows == 0)); then
+  expect "a listing to a full disk fails" 1 "" "$writing: No space left on device"$'\n' -- \
+    bash -c '"$@" >/dev/full' _ "${TOOL[@]}" "$WORK/three"
+  expect "a listing to a closed standard output fails" 1 "" "$writing: Bad file descriptor"$'\n' -- \
+    bash -c '"$@" >&-' _ "${TOOL[@]}" "$WORK/three"
+  expect "nothing to write needs no standard output" 0 "" "" -- \
+    bash -c '"$@" >&-' _ "${TOOL[@]}" "$WORK/empty"
+  expect "a usage line to a full disk fails" 1 "" "$writing: No space left on device"$'\n' -- \
+    bash -c '"$@" >/dev/full' _ "${TOOL[@]}"
+
+  if [ "$NOARGV" != none ]; then
+    expect "no argv[0] at all" 0 "Usage: rosterlist playerfile-name"$'\n' "" -- \
+      "$NOARGV" "${TOOL[-1]}"
+  fi
+
+  if can_drop_privileges; then
+    make_shared_dir
+    cp "$WORK/three" "$SHARED/writable"
+    cp "$WORK/three" "$SHARED/read-only"
+    chown 65534:65534 "$SHARED/writable" "$SHARED/read-only"
+    chmod 644 "$SHARED/writable"
+    chmod 444 "$SHARED/read-only"
+    expect "a file its user may write is listed" 0 "file:$WORK/three-lines" "" -- \
+      as_nobody "$SHARED/writable"
+    expect "a read-only file is refused" 1 "" "$opening: Permission denied"$'\n' -- \
+      as_nobody "$SHARED/read-only"
+  fi
+fi
+
+finish
