@@ -58,6 +58,9 @@ struct recipient_index {
   block_pool refs;
 };
 
+// Names hold no zero byte: one from the command line ends before it, and one
+// from a record is cut at it.
+
 // Answers the first node whose key equals `name` as a whole, or null. An
 // empty name, and a name longer than a key, are never found.
 const recipient_node* find_recipient(const recipient_index& index, std::string_view name);

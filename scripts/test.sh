@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ libgtest-dev)
+# Build tools, GoogleTest, libfiu for fault injection, clang for libFuzzer.
+packages=(cmake ninja-build g++ libgtest-dev fiu-utils clang-14 libclang-rt-14-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
@@ -19,9 +20,14 @@ if ((${#missing[@]} > 0)); then
     "${missing[@]}" >/dev/null
 fi
 
+# The whole suite, in the normal build (warnings as errors) and again under
+# AddressSanitizer and UBSan.
 for preset in ci asan; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+echo "== fuzz"
+bash fuzz/run.sh

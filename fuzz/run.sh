@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets, replays every saved regression input, then fuzzes
+# each target for FUZZ_SECONDS (default 60) from a seed corpus that the
+# project's own generator makes. Any finding fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${FUZZ_SECONDS:-60}
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+bin=build/fuzz
+work=$bin/fuzz-work
+rm -rf "$work/seeds"
+mkdir -p "$work/seeds/mail" "$work/seeds/listing" "$work/corpus/mail" "$work/corpus/listing"
+
+"$bin/tools/gendata" samples "$work"
+"$bin/tools/gendata" mail "$work/mail-small.dat" 40 5 70
+"$bin/tools/gendata" players "$work/players-small.dat" 3
+head -c 2500 "$work/players-small.dat" >"$work/players-partial.dat"
+
+# Mail seeds: a length byte, the query name, then the mail file.
+n=0
+for query in Brenna Dagny "" "Maximilian the Unyielding" Alal0 Nobody; do
+  for mail in "$work/mail.dat" "$work/mail-small.dat"; do
+    { printf "\\$(printf %03o ${#query})%s" "$query"; cat "$mail"; } >"$work/seeds/mail/$((n += 1))"
+  done
+done
+# Listing seeds: four bytes choosing the sequence number, then the file.
+n=0
+for sequence in '\001\000\000\000' '\237\206\001\000' '\376\377\377\177'; do
+  for players in "$work/players.dat" "$work/players-small.dat" "$work/players-partial.dat"; do
+    { printf "$sequence"; cat "$players"; } >"$work/seeds/listing/$((n += 1))"
+  done
+done
+
+for target in mail listing; do
+  echo "== $target: saved regression inputs"
+  regressions=(fuzz/regressions/$target/*)
+  if [ -e "${regressions[0]}" ]; then
+    "$bin/fuzz/${target}_fuzz" "${regressions[@]}" >"$work/$target-replay.log" 2>&1 ||
+      { tail -40 "$work/$target-replay.log"; echo "a saved $target input fails again"; exit 1; }
+    echo "replayed ${#regressions[@]} inputs, all pass"
+  fi
+  echo "== $target: fuzzing for $seconds s"
+  "$bin/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=12000 -print_final_stats=1 -artifact_prefix="$work/$target-" \
+    "$work/corpus/$target" "$work/seeds/$target" 2>"$work/$target.log" ||
+    { tail -40 "$work/$target.log"; echo "fuzz target $target found a failure"; exit 1; }
+  grep -E 'stat::number_of_executed_units|stat::new_units_added' "$work/$target.log"
+done

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# One row of the fault table: runs a tool with one injected fault and checks
+# its exit status, standard output and standard error.
+#
+# usage: run_fault.sh FAILNTH_LIB FAULT STATUS STDOUT STDERR -- TOOL ARGS...
+#   FAULT   fiu:POINT[,failinfo=ERRNO]   a libfiu point, enabled from the start
+#           env:NAME=VALUE                a setting of the failnth library
+#   STDOUT  empty | full | prefix         what is expected against a fault-free
+#                                         run: nothing, all of it, or a proper
+#                                         part of it ending at a line end
+#   STDERR  the exact text expected, without its line end; "" for none
+#   ARGS    @MAIL@ and @PLAYERS@ stand for files bigger than one read of the
+#           tools: mail with a message for Early in the first record and one
+#           for Late in the last; 512 players.
+failnth=$1 fault=$2 status=$3 stdout_kind=$4 stderr_text=$5
+shift 6
+TOOL=("$1")
+. "$(dirname "$0")/../lib.sh"
+
+# Doubling a file of one record: 4096 records, fast even in the shell.
+repeat_4096() { local i; for i in $(seq 12); do cat "$1" "$1" >"$1.2" && mv "$1.2" "$1"; done; }
+mail_record 0 Filler >"$WORK/filler"
+repeat_4096 "$WORK/filler"
+{ mail_record -1 Early; cat "$WORK/filler"; mail_record -1 Late; } >"$WORK/mail"
+player_record 1 4 27 15320 250000 1001 Aldric >"$WORK/players"
+repeat_4096 "$WORK/players"
+head -c $((512 * 1180)) "$WORK/players" >"$WORK/players.512" && mv "$WORK/players.512" "$WORK/players"
+
+command=()
+for arg; do
+  arg=${arg//@MAIL@/$WORK/mail}
+  command+=("${arg//@PLAYERS@/$WORK/players}")
+done
+
+case $fault in
+  fiu:*) injected=(fiu-run -x -c "enable name=${fault#fiu:}" "${command[@]}") ;;
+  env:*) injected=(env LD_PRELOAD="$failnth" "${fault#env:}" "${command[@]}") ;;
+  *) echo "unknown fault: $fault" && exit 2 ;;
+esac
+
+"${command[@]}" >"$WORK/reference" 2>/dev/null || true
+case $stdout_kind in
+  empty) : >"$WORK/expected-out" ;;
+  full) cp "$WORK/reference" "$WORK/expected-out" ;;
+  prefix) ;;
+  *) echo "unknown stdout kind: $stdout_kind" && exit 2 ;;
+esac
+expected_err=""
+[ -z "$stderr_text" ] || expected_err="$stderr_text"$'\n'
+
+got_status=0
+"${injected[@]}" >"$WORK/out" 2>"$WORK/err" || got_status=$?
+if [ "$stdout_kind" = prefix ]; then
+  # Whole lines from the start of the full listing, but not all of them.
+  size=$(stat -c %s "$WORK/out")
+  if ((size > 0)) && ((size < $(stat -c %s "$WORK/reference"))) &&
+    cmp -s "$WORK/out" <(head -c "$size" "$WORK/reference") && [ "$(tail -c 1 "$WORK/out")" = "" ]; then
+    cp "$WORK/out" "$WORK/expected-out"
+  else
+    echo "stdout is not a proper, line-ended part of the full listing ($size bytes)"
+    : >"$WORK/expected-out"
+  fi
+fi
+compare "$fault" "$status" "$got_status" "file:$WORK/expected-out" "$WORK/out" \
+  "$expected_err" "$WORK/err"
+finish
