@@ -4,8 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Build tools, GoogleTest, libfiu for fault injection, clang for libFuzzer.
-packages=(cmake ninja-build g++ libgtest-dev fiu-utils clang-14 libclang-rt-14-dev)
+# Build tools, GoogleTest, libfiu for fault injection, clang for libFuzzer,
+# mingw-w64 and Wine for the Windows programs.
+packages=(cmake ninja-build g++ libgtest-dev fiu-utils clang-14 libclang-rt-14-dev
+  g++-mingw-w64-x86-64 wine64)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
@@ -28,6 +30,11 @@ for preset in ci asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+echo "== windows (under Wine)"
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+ctest --preset windows
 
 echo "== fuzz"
 bash fuzz/run.sh

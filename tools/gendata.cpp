@@ -7,7 +7,7 @@
 //       DIR/mail.dat and DIR/players.dat: a small, realistic server.
 //   gendata mail FILE RECORDS NAMES WAITING_PERCENT [SEED]
 //       RECORDS mail records addressed to NAMES distinct players, of which
-//       WAITING_PERCENT out of a hundred are waiting.
+//       WAITING_PERCENT out of a hundred are waiting; says how many are.
 //   gendata players FILE RECORDS [SEED]
 //       RECORDS player records with varied fields.
 #include <cerrno>
@@ -182,11 +182,18 @@ void write_mail(const std::string& path, std::uint64_t records, std::uint32_t na
     recipients.push_back(player_name(n));
   }
   random_bits random{seed};
-  output mail(path);
-  for (std::uint64_t i = 0; i < records; ++i) {
-    const std::int32_t mark = random.below(100) < waiting_percent ? WAITING : READ;
-    put_mail(mail.next(MAIL_SIZE), mark, recipients[random.below(names)]);
+  std::uint64_t waiting = 0;
+  {
+    output mail(path);
+    for (std::uint64_t i = 0; i < records; ++i) {
+      const bool is_waiting = random.below(100) < waiting_percent;
+      waiting += is_waiting ? 1 : 0;
+      put_mail(mail.next(MAIL_SIZE), is_waiting ? WAITING : READ, recipients[random.below(names)]);
+    }
   }
+  // The benchmarks divide memory by this.
+  std::printf("%llu records, %llu waiting\n", static_cast<unsigned long long>(records),
+              static_cast<unsigned long long>(waiting));
 }
 
 void write_players(const std::string& path, std::uint64_t records, std::uint64_t seed) {

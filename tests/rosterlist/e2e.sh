@@ -76,7 +76,19 @@ else
   echo "FAIL the player file is never written"
 fi
 
-if ((windows == 0)); then
+if ((windows)); then
+  # Standard output is text there: every line ends in CR LF, and nothing else
+  # differs (the cases above compare with the CRs taken out).
+  cases=$((cases + 1))
+  "${TOOL[@]}" "$WORK/three" >"$WORK/crlf"
+  if [ "$(grep -c $'\r$' "$WORK/crlf")" = 3 ] && [ "$(wc -l <"$WORK/crlf")" = 3 ] &&
+    cmp -s <(sed 's/\r$//' "$WORK/crlf") "$WORK/three-lines"; then
+    echo "ok   lines end in CR LF on Windows"
+  else
+    failures=$((failures + 1))
+    echo "FAIL lines end in CR LF on Windows"
+  fi
+else
   expect "a listing to a full disk fails" 1 "" "$writing: No space left on device"$'\n' -- \
     bash -c '"$@" >/dev/full' _ "${TOOL[@]}" "$WORK/three"
   expect "a listing to a closed standard output fails" 1 "" "$writing: Bad file descriptor"$'\n' -- \
