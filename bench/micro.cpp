@@ -13,7 +13,8 @@
 namespace {
 
 player_record sample_player() {
-  return {1, 4, 27, 15320, 250000, 1001, "Aldric"};
+  player_record record{1, 4, 27, 15320, 250000, 1001, "Aldric", 6};
+  return record;
 }
 
 void BM_FormatListingLine(benchmark::State& state) {
@@ -29,7 +30,7 @@ BENCHMARK(BM_FormatListingLine);
 
 void BM_SnprintfListingLine(benchmark::State& state) {
   const player_record record = sample_player();
-  const std::string name(record.name);
+  const std::string name(record.name());
   char line[LISTING_LINE_MAX];
   int sequence = 0;
   for (auto _ : state) {

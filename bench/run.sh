@@ -4,11 +4,11 @@
 # Prints median wall-time ratios, the growth from 1x to 4x the file size, and
 # peak memory.
 #
-# BENCH_RUNS (default 15) runs per command; BENCH_DATA (default
+# BENCH_RUNS (default 30) runs per command; BENCH_DATA (default
 # build/bench-data) holds the generated files, about 2.5 GB, kept between runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${BENCH_RUNS:-15}
+runs=${BENCH_RUNS:-30}
 data=${BENCH_DATA:-build/bench-data}
 for tool in hyperfine /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench needs $tool (Debian: hyperfine, time)"; exit 1; }

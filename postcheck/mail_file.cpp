@@ -1,30 +1,16 @@
 #include "mail_file.h"
 
-#include <cstring>
-
-mail_record decode_mail_record(const unsigned char* bytes) {
-  const char* name = reinterpret_cast<const char*>(bytes + RECIPIENT_OFFSET);
-  // A name that fills its whole field has no terminator; it stops at the
-  // record's end and never reads on into the next record.
-  const void* end = std::memchr(name, 0, RECIPIENT_SIZE);
-  const std::size_t length =
-      end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - name)
-                     : RECIPIENT_SIZE;
-  return {decode_fixed32(bytes + MARK_OFFSET), std::string_view(name, length)};
-}
-
 bool index_mail_records(recipient_index& index, const unsigned char* records, std::size_t count,
                         std::int64_t first_record) {
   for (std::size_t i = 0; i < count; ++i) {
     const unsigned char* bytes = records + i * MAIL_RECORD_SIZE;
-    // The mark decides alone; most records in a busy file were read long ago,
-    // so the name is only looked at for the waiting ones.
+    // The mark decides alone; the name is only looked at for waiting mail.
     if (decode_fixed32(bytes + MARK_OFFSET) != WAITING_MARK) {
       continue;
     }
     const std::int64_t offset =
         (first_record + static_cast<std::int64_t>(i)) * static_cast<std::int64_t>(MAIL_RECORD_SIZE);
-    if (!index_message(index, decode_mail_record(bytes).recipient, offset)) {
+    if (!index_name_field(index, bytes + RECIPIENT_OFFSET, offset)) {
       return false;
     }
   }

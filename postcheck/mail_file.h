@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <string_view>
 
 #include "recipient_index.h"
 
@@ -25,6 +24,8 @@ inline constexpr std::size_t RECIPIENT_SIZE = 76;
 inline constexpr std::size_t MAIL_RECORD_SIZE = 100;
 static_assert(MARK_OFFSET + MARK_SIZE <= RECIPIENT_OFFSET);
 static_assert(RECIPIENT_OFFSET + RECIPIENT_SIZE == MAIL_RECORD_SIZE);
+// The index reads a key's worth of the name field; the field always has it.
+static_assert(RECIPIENT_SIZE >= RECIPIENT_KEY_SIZE);
 
 inline constexpr std::int32_t WAITING_MARK = -1;
 
@@ -36,15 +37,6 @@ inline std::int32_t decode_fixed32(const unsigned char* p) {
                              static_cast<std::uint32_t>(p[3]) << 24;
   return static_cast<std::int32_t>(bits);  // modular since C++20: 0xffffffff is -1
 }
-
-struct mail_record {
-  std::int32_t mark;
-  std::string_view recipient;  // points into the bytes it was decoded from
-};
-
-// The caller guarantees MAIL_RECORD_SIZE readable bytes at bytes, which must
-// outlive the returned recipient.
-mail_record decode_mail_record(const unsigned char* bytes);
 
 // Adds every waiting message among `count` whole records at `records` to the
 // index; the first of them is record number `first_record` of the file, so

@@ -70,3 +70,9 @@ const recipient_node* find_recipient(const recipient_index& index, std::string_v
 // RECIPIENT_KEY_MAX characters, so every message to a longer name gets a node
 // of its own. Returns false, changing nothing, when memory has run out.
 bool index_message(recipient_index& index, std::string_view name, std::int64_t offset);
+
+// index_message for the name in a record's name field, which ends at its
+// first zero byte or runs on. The caller guarantees RECIPIENT_KEY_SIZE
+// readable bytes at `field`; no byte past them is read, as none could make a
+// difference: a name without a zero byte among them is longer than any key.
+bool index_name_field(recipient_index& index, const unsigned char* field, std::int64_t offset);

@@ -1,23 +1,26 @@
 #include "player_record.h"
 
 #include <cerrno>
-#include <charconv>
+#include <cstdint>
 #include <cstring>
 
 player_record decode_player_record(const unsigned char* bytes) {
-  const char* name = reinterpret_cast<const char*>(bytes + NAME_OFFSET);
+  player_record record{bytes[SEX_OFFSET],
+                       bytes[CLASS_OFFSET],
+                       bytes[LEVEL_OFFSET],
+                       decode_fixed32(bytes + GOLD_OFFSET),
+                       decode_fixed32(bytes + BANK_OFFSET),
+                       decode_fixed32(bytes + PLAYER_ID_OFFSET),
+                       {},
+                       0};
+  std::memcpy(record.name_field, bytes + NAME_OFFSET, NAME_SIZE);
   // A name that fills its whole field has no terminator; it stops at the
   // record's end and never reads on into the next record.
-  const void* end = std::memchr(name, 0, NAME_SIZE);
-  const std::size_t length =
-      end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - name) : NAME_SIZE;
-  return {bytes[SEX_OFFSET],
-          bytes[CLASS_OFFSET],
-          bytes[LEVEL_OFFSET],
-          decode_fixed32(bytes + GOLD_OFFSET),
-          decode_fixed32(bytes + BANK_OFFSET),
-          decode_fixed32(bytes + PLAYER_ID_OFFSET),
-          std::string_view(name, length)};
+  const void* end = std::memchr(record.name_field, 0, NAME_SIZE);
+  record.name_length =
+      end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - record.name_field)
+                     : NAME_SIZE;
+  return record;
 }
 
 char sex_letter(unsigned char sex) {
@@ -55,44 +58,92 @@ char* put_text(char* out, std::string_view text) {
   return out + text.size();
 }
 
-char* put_padding(char* out, std::size_t length, std::size_t width) {
-  if (length < width) {
-    std::memset(out, ' ', width - length);
-    out += width - length;
+// printf's "%<WIDTH>d": right-aligned in at least WIDTH columns. Most values
+// fit their width, and then the field is a copy of exactly WIDTH bytes from
+// a scratch buffer that holds blanks in front of the digits: no length to
+// work out first and no call for the copy.
+constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of `magnitude` so that they end just before
+// `end`, and returns where they start. Only the sequence number ever needs
+// more than 32 bits, and 32-bit division is the cheaper.
+template <class Unsigned>
+char* put_digits_before(char* end, Unsigned magnitude) {
+  while (magnitude >= 100) {
+    const auto pair = static_cast<std::size_t>(magnitude % 100);
+    magnitude /= 100;
+    end -= 2;
+    std::memcpy(end, DIGIT_PAIRS + 2 * pair, 2);
   }
-  return out;
+  if (magnitude >= 10) {
+    end -= 2;
+    std::memcpy(end, DIGIT_PAIRS + 2 * static_cast<std::size_t>(magnitude), 2);
+  } else {
+    *--end = static_cast<char>('0' + magnitude);
+  }
+  return end;
 }
 
-// printf's "%Nd": right-aligned in at least `width` columns.
-char* put_number(char* out, std::int64_t value, std::size_t width) {
-  char digits[20];  // the widest int64, INT64_MIN, takes 20 characters
-  const std::to_chars_result converted = std::to_chars(digits, digits + sizeof digits, value);
-  const std::size_t length = static_cast<std::size_t>(converted.ptr - digits);
-  out = put_padding(out, length, width);
-  return put_text(out, std::string_view(digits, length));
+template <std::size_t WIDTH>
+char* put_number(char* out, std::int64_t value) {
+  constexpr std::size_t SCRATCH = 24;  // INT64_MIN takes 20 characters
+  static_assert(WIDTH <= SCRATCH);
+  char scratch[SCRATCH];
+  std::memset(scratch, ' ', sizeof scratch);
+  // Unsigned, so that negating INT64_MIN is defined.
+  const std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  char* first = magnitude <= UINT32_MAX
+                    ? put_digits_before(scratch + SCRATCH, static_cast<std::uint32_t>(magnitude))
+                    : put_digits_before(scratch + SCRATCH, magnitude);
+  if (value < 0) {
+    *--first = '-';
+  }
+  const auto length = static_cast<std::size_t>(scratch + SCRATCH - first);
+  if (length <= WIDTH) {
+    std::memcpy(out, scratch + SCRATCH - WIDTH, WIDTH);
+    return out + WIDTH;
+  }
+  return put_text(out, std::string_view(first, length));
+}
+
+// printf's "%-16s": the name, then blanks up to 16 columns. The whole name
+// field is copied at once, a constant size, and blanks laid over what follows
+// a shorter name; bytes past the line's end are overwritten by what comes
+// next.
+char* put_name(char* out, const player_record& record) {
+  constexpr std::size_t COLUMNS = 16;
+  static_assert(COLUMNS <= NAME_SIZE);
+  std::memcpy(out, record.name_field, NAME_SIZE);
+  for (std::size_t i = record.name_length; i < COLUMNS; ++i) {
+    out[i] = ' ';
+  }
+  return out + (record.name_length > COLUMNS ? record.name_length : COLUMNS);
 }
 
 }  // namespace
 
 std::size_t format_listing_line(char* out, std::int64_t sequence, const player_record& record) {
   char* p = out;
-  p = put_number(p, sequence, 5);
+  p = put_number<5>(p, sequence);
   p = put_text(p, ". ID: ");
-  p = put_number(p, record.player_id, 5);
+  p = put_number<5>(p, record.player_id);
   p = put_text(p, " (");
   *p++ = sex_letter(record.sex);
   p = put_text(p, ") [");
-  p = put_number(p, record.level, 2);
+  p = put_number<2>(p, record.level);
   *p++ = ' ';
-  p = put_text(p, class_abbrev(record.char_class));
+  std::memcpy(p, class_abbrev(record.char_class), CLASS_ABBREV_SIZE);
+  p += CLASS_ABBREV_SIZE;
   p = put_text(p, "] ");
-  // "%-16s": the name, then blanks up to 16 columns.
-  p = put_text(p, record.name);
-  p = put_padding(p, record.name.size(), 16);
+  p = put_name(p, record);
   *p++ = ' ';
-  p = put_number(p, record.gold, 9);
+  p = put_number<9>(p, record.gold);
   p = put_text(p, "g ");
-  p = put_number(p, record.bank, 9);
+  p = put_number<9>(p, record.bank);
   p = put_text(p, "b\n");
   return static_cast<std::size_t>(p - out);
 }

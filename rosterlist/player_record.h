@@ -49,7 +49,12 @@ struct player_record {
   std::int32_t gold;
   std::int32_t bank;
   std::int32_t player_id;
-  std::string_view name;  // points into the bytes it was decoded from
+  // The whole name field as stored, so that it copies as one constant-size
+  // block; the name is its first name_length bytes.
+  char name_field[NAME_SIZE];
+  std::size_t name_length;
+
+  std::string_view name() const { return {name_field, name_length}; }
 };
 
 // The caller guarantees four readable bytes at p.
@@ -61,14 +66,15 @@ inline std::int32_t decode_fixed32(const unsigned char* p) {
   return static_cast<std::int32_t>(bits);  // modular since C++20: 0xffffffff is -1
 }
 
-// The caller guarantees PLAYER_RECORD_SIZE readable bytes at bytes, which must
-// outlive the returned name.
+// The caller guarantees PLAYER_RECORD_SIZE readable bytes at bytes.
 player_record decode_player_record(const unsigned char* bytes);
 
 // 'N', 'M' or 'F' for the codes 0, 1 and 2; '-' for any other.
 char sex_letter(unsigned char sex);
 
-// "Mu", "Cl", "Th" or "Wa" for the codes 1 to 4; "--" for any other.
+// "Mu", "Cl", "Th" or "Wa" for the codes 1 to 4; "--" for any other: always
+// CLASS_ABBREV_SIZE characters and a terminator.
+inline constexpr std::size_t CLASS_ABBREV_SIZE = 2;
 const char* class_abbrev(unsigned char char_class);
 
 // The longest line format_listing_line can make: every number at its widest
@@ -76,10 +82,11 @@ const char* class_abbrev(unsigned char char_class);
 // int64), ". ID: ", player_id, " (", the sex letter, ") [", level, " ", the
 // class, "] ", the name, " ", gold, "g ", bank, "b\n".
 inline constexpr std::size_t LISTING_LINE_MAX =
-    20 + 6 + 11 + 2 + 1 + 3 + 3 + 1 + 2 + 2 + NAME_SIZE + 1 + 11 + 2 + 11 + 2;
+    20 + 6 + 11 + 2 + 1 + 3 + 3 + 1 + CLASS_ABBREV_SIZE + 2 + NAME_SIZE + 1 + 11 + 2 + 11 + 2;
 
 // Writes the listing line of `record`, numbered `sequence`, to `out`, which
-// has room for LISTING_LINE_MAX bytes, and returns its length. The line is the
+// has room for LISTING_LINE_MAX bytes, and returns its length. Bytes of `out`
+// past the line may be overwritten too, within those LISTING_LINE_MAX. The line is the
 // one printf makes with
 //   "%5d. ID: %5d (%c) [%2d %s] %-16s %9dg %9db\n"
 // from the sequence number, player_id, sex_letter, level, class_abbrev, name,

@@ -92,16 +92,20 @@ TEST(ScanTest, OffsetsStayRightAcrossManyReads) {
   EXPECT_EQ(scan(file), expected);
 }
 
-TEST(DecodeTest, ReadsTheMarkLittleEndianAndTheNameToItsEnd) {
-  const std::string bytes = record_bytes(-2, std::string("Ann\0Bob", 7));
-  const mail_record record = decode_mail_record(reinterpret_cast<const unsigned char*>(bytes.data()));
-  EXPECT_EQ(record.mark, -2);
-  EXPECT_EQ(record.recipient, "Ann");
-
-  const std::string full = record_bytes(0x01020304, std::string(76, 'z')) + waiting("next");
-  const mail_record filled = decode_mail_record(reinterpret_cast<const unsigned char*>(full.data()));
-  EXPECT_EQ(filled.mark, 0x01020304);
-  EXPECT_EQ(filled.recipient, std::string(76, 'z'));
+TEST(ScanTest, NamesOfEveryLengthEndAtTheirZeroByte) {
+  // Two messages to one name, the first with bytes after its zero byte: a
+  // name of up to 15 characters must make one node whatever follows it, and
+  // a longer one two nodes, each keyed by its first 15 characters. Lengths
+  // around 8 and 16 cross the word boundaries of a key.
+  const std::string letters = "Abcdefghijklmnopqrstuvwxyz0123456789Abcdefghijklmnopqrstuvwxyz0123456789Abcd";
+  for (std::size_t length = 1; length <= 76; length += length < 20 ? 1 : 56) {
+    const std::string name = letters.substr(0, length);
+    const std::string after_end = length < 76 ? std::string(1, '\0') + "\xff-trailing" : "";
+    const std::string key = name.substr(0, 15);
+    const index_listing expected = length <= 15 ? index_listing{{key, {100, 0}}}
+                                                 : index_listing{{key, {100}}, {key, {0}}};
+    EXPECT_EQ(scan(waiting(name + after_end) + waiting(name)), expected) << "length " << length;
+  }
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ TEST(DecodeTest, ReadsEveryFieldFromItsOffset) {
   EXPECT_EQ(record.gold, 0x01020304);
   EXPECT_EQ(record.bank, -2);
   EXPECT_EQ(record.player_id, 0x7f000001);
-  EXPECT_EQ(record.name, "Kael");
+  EXPECT_EQ(record.name(), "Kael");
 }
 
 }  // namespace
