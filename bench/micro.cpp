@@ -34,10 +34,10 @@ void BM_SnprintfListingLine(benchmark::State& state) {
   char line[LISTING_LINE_MAX];
   int sequence = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(std::snprintf(
-        line, sizeof line, "%5d. ID: %5d (%c) [%2d %s] %-16s %9dg %9db\n", ++sequence,
-        record.player_id, sex_letter(record.sex), record.level, class_abbrev(record.char_class),
-        name.c_str(), record.gold, record.bank));
+    benchmark::DoNotOptimize(
+        std::snprintf(line, sizeof line, "%5d. ID: %5d (%c) [%2d %s] %-16s %9dg %9db\n", ++sequence,
+                      record.player_id, sex_letter(record.sex), record.level,
+                      class_abbrev(record.char_class), name.c_str(), record.gold, record.bank));
     benchmark::ClobberMemory();
   }
 }

@@ -38,9 +38,9 @@ std::string printf_line(int sequence, const std::uint8_t* r) {
   std::memcpy(name, r + 1147, 33);
   const char letter = r[0] == 0 ? 'N' : r[0] == 1 ? 'M' : r[0] == 2 ? 'F' : '-';
   char line[256];
-  const int length = std::snprintf(line, sizeof line, "%5d. ID: %5d (%c) [%2d %s] %-16s %9dg %9db\n",
-                                   sequence, le32(r + 1020), letter, r[2],
-                                   classes[r[1] <= 4 ? r[1] : 0], name, le32(r + 364), le32(r + 368));
+  const int length = std::snprintf(
+      line, sizeof line, "%5d. ID: %5d (%c) [%2d %s] %-16s %9dg %9db\n", sequence, le32(r + 1020),
+      letter, r[2], classes[r[1] <= 4 ? r[1] : 0], name, le32(r + 364), le32(r + 368));
   return std::string(line, static_cast<std::size_t>(length));
 }
 
@@ -48,7 +48,8 @@ std::string printf_line(int sequence, const std::uint8_t* r) {
 // that AddressSanitizer reports.
 std::string formatted(std::int64_t sequence, const std::uint8_t* record) {
   const auto line = std::make_unique<char[]>(LISTING_LINE_MAX);
-  const std::size_t length = format_listing_line(line.get(), sequence, decode_player_record(record));
+  const std::size_t length =
+      format_listing_line(line.get(), sequence, decode_player_record(record));
   check(length <= LISTING_LINE_MAX, "line length");
   return std::string(line.get(), length);
 }

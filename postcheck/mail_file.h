@@ -31,10 +31,9 @@ inline constexpr std::int32_t WAITING_MARK = -1;
 
 // The caller guarantees four readable bytes at p.
 inline std::int32_t decode_fixed32(const unsigned char* p) {
-  const std::uint32_t bits = static_cast<std::uint32_t>(p[0]) |
-                             static_cast<std::uint32_t>(p[1]) << 8 |
-                             static_cast<std::uint32_t>(p[2]) << 16 |
-                             static_cast<std::uint32_t>(p[3]) << 24;
+  const std::uint32_t bits =
+      static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+      static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
   return static_cast<std::int32_t>(bits);  // modular since C++20: 0xffffffff is -1
 }
 

@@ -6,7 +6,9 @@
 #ifdef _WIN32
 #include <share.h>
 
-std::FILE* open_mail_file(const char* path) { return _fsopen(path, "rb", _SH_DENYWR); }
+std::FILE* open_mail_file(const char* path) {
+  return _fsopen(path, "rb", _SH_DENYWR);
+}
 
 #else
 #include <sys/stat.h>

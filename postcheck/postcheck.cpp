@@ -20,7 +20,8 @@ int main(int argc, char* argv[]) {
   if (argc != 3) {
     // An empty argument vector reaches us as argc 0 or, from newer Linux
     // kernels, as one empty argv[0]; neither names the program.
-    const char* program = argc > 0 && argv[0] != nullptr && argv[0][0] != '\0' ? argv[0] : "postcheck";
+    const char* program =
+        argc > 0 && argv[0] != nullptr && argv[0][0] != '\0' ? argv[0] : "postcheck";
     std::fprintf(stderr, "Usage: %s <filename> <plrname>\n", program);
     return NO_MAIL;
   }

@@ -42,8 +42,6 @@ namespace {
 // A few hundred names fill a node block; a small index then costs one block.
 constexpr std::size_t NODE_BLOCK_SIZE = 8192;
 constexpr std::size_t REF_BLOCK_SIZE = 65536;
-static_assert(sizeof(recipient_node) % alignof(recipient_node) == 0);
-static_assert(sizeof(message_ref) % alignof(message_ref) == 0);
 
 // A key as two words, zero-padded: two keys are equal exactly when both words
 // are. `whole` is false when the name was longer than a key and was cut:
@@ -135,7 +133,8 @@ bool add_message(recipient_index& index, const padded_key& key, std::int64_t off
     return false;
   }
   if (node == nullptr) {
-    node = static_cast<recipient_node*>(index.nodes.allocate(sizeof(recipient_node), NODE_BLOCK_SIZE));
+    node =
+        static_cast<recipient_node*>(index.nodes.allocate(sizeof(recipient_node), NODE_BLOCK_SIZE));
     if (node == nullptr) {
       return false;
     }

@@ -31,18 +31,19 @@ struct recipient_node {
 };
 
 // Nodes and references are carved from blocks rather than allocated one by
-// one: a node walk then stays within a few cache lines' worth of blocks, and a
-// reference costs its 16 bytes and no allocator overhead. Nothing is freed
-// while the index lives.
+// one: nodes then sit side by side, so that a walk touches few cache lines,
+// and a reference costs its 16 bytes with no allocator overhead. Nothing is
+// freed while the index lives.
 struct block_pool {
   block_pool() = default;
   block_pool(const block_pool&) = delete;
   block_pool& operator=(const block_pool&) = delete;
   ~block_pool();
 
-  // Returns `size` bytes, aligned for anything when `size` is a multiple of
-  // alignof(std::max_align_t) or for pointers and 64-bit integers otherwise;
-  // null when memory has run out. `size` must fit in a block.
+  // Returns `size` bytes from the current block, or from a fresh one of
+  // `block_size` bytes; null when memory has run out. Each pool carves
+  // pieces of one size, that of the one type it holds, so every piece is
+  // aligned for that type.
   void* allocate(std::size_t size, std::size_t block_size);
 
   // The newest block, the one being carved. Its first bytes hold the link to

@@ -166,7 +166,8 @@ listing_result list_players(std::FILE* players, std::FILE* out) {
     // file is dropped here, exactly as the end-of-file rule wants: such a
     // piece is never listed.
     errno = 0;
-    const std::size_t count = std::fread(read_buffer, PLAYER_RECORD_SIZE, RECORDS_PER_READ, players);
+    const std::size_t count =
+        std::fread(read_buffer, PLAYER_RECORD_SIZE, RECORDS_PER_READ, players);
     // A short count is the end of the file or a read error. Keep the two
     // apart, and hold on to the read's errno before the write below can
     // change it. A short count with neither indicator set is not a clean end

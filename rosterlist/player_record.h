@@ -59,10 +59,9 @@ struct player_record {
 
 // The caller guarantees four readable bytes at p.
 inline std::int32_t decode_fixed32(const unsigned char* p) {
-  const std::uint32_t bits = static_cast<std::uint32_t>(p[0]) |
-                             static_cast<std::uint32_t>(p[1]) << 8 |
-                             static_cast<std::uint32_t>(p[2]) << 16 |
-                             static_cast<std::uint32_t>(p[3]) << 24;
+  const std::uint32_t bits =
+      static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+      static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
   return static_cast<std::int32_t>(bits);  // modular since C++20: 0xffffffff is -1
 }
 

@@ -42,7 +42,8 @@ int main(int argc, char* argv[]) {
   if (argc != 2) {
     // An empty argument vector reaches us as argc 0 or, from newer Linux
     // kernels, as one empty argv[0]; neither names the program.
-    const char* program = argc > 0 && argv[0] != nullptr && argv[0][0] != '\0' ? argv[0] : "rosterlist";
+    const char* program =
+        argc > 0 && argv[0] != nullptr && argv[0][0] != '\0' ? argv[0] : "rosterlist";
     std::printf("Usage: %s playerfile-name\n", program);
     return finish_output(LISTED);
   }

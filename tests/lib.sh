@@ -13,9 +13,10 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
 # On Windows the tool's argv[0] is spelt by the emulator, and its text output
-# has CRLF line ends; compare against the Unix form.
+# has CRLF line ends; compare() turns both into the Unix form.
 windows=0
 case "${TOOL[-1]}" in *.exe) windows=1 ;; esac
+program=$(basename "${TOOL[-1]}" .exe)
 
 bytes() { local b; for b; do printf "\\$(printf %03o "$b")"; done; }
 le32() { local v=$(($1 & 0xffffffff)); bytes $((v & 255)) $((v >> 8 & 255)) $((v >> 16 & 255)) $((v >> 24 & 255)); }
@@ -46,7 +47,9 @@ expect() {
 # compare TITLE STATUS GOT_STATUS STDOUT STDOUT_FILE STDERR STDERR_FILE
 compare() {
   local title=$1 status=$2 got_status=$3 problems=""
-  if ((windows)); then sed -i 's/\r$//' "$5" "$7"; fi
+  if ((windows)); then
+    sed -i "s/\r\$//; s|^Usage: .*$program\(\.exe\)\? |Usage: ${TOOL[-1]} |" "$5" "$7"
+  fi
   [ "$got_status" = "$status" ] || problems+="  status: expected $status, got $got_status"$'\n'
   same "$4" "$5" || problems+="  stdout differs:"$'\n'"$(show "$4" "$5")"$'\n'
   same "$6" "$7" || problems+="  stderr differs:"$'\n'"$(show "$6" "$7")"$'\n'

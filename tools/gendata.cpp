@@ -100,7 +100,8 @@ class output {
  private:
   static constexpr std::size_t FLUSH_AT = 1 << 20;
   void flush() {
-    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+    if (!buffer_.empty() &&
+        std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
       fail();
     }
     buffer_.clear();
@@ -127,8 +128,8 @@ struct random_bits {
   std::uint32_t below(std::uint32_t bound) { return next() % bound; }
 };
 
-const char* const SYLLABLES[] = {"al", "bra", "cor", "da", "el", "fin", "gar", "hal",
-                                 "is", "jor", "ka", "lin", "mor", "na", "or", "pel"};
+const char* const SYLLABLES[] = {"al", "bra", "cor", "da",  "el",  "fin", "gar", "hal",
+                                 "is", "jor", "ka",  "lin", "mor", "na",  "or",  "pel"};
 
 // Distinct for every n, at most 15 characters for n below 10^6, so that every
 // generated player can be asked for.
@@ -165,8 +166,9 @@ void write_samples(const std::string& dir) {
     std::string_view to;
   };
   const letter mailbag[] = {
-      {READ, "Aldric"},   {WAITING, "Brenna"}, {READ, "Corwin"},
-      {READ, "Brenna"},   {WAITING, "Dagny"},  {WAITING, "Brenna"},
+      {READ, "Aldric"},   {WAITING, "Brenna"},
+      {READ, "Corwin"},   {READ, "Brenna"},
+      {WAITING, "Dagny"}, {WAITING, "Brenna"},
       {READ, "Finnegan"}, {WAITING, "Maximilian the Unyielding"},
   };
   output mail(dir + "/mail.dat");
@@ -201,12 +203,12 @@ void write_players(const std::string& path, std::uint64_t records, std::uint64_t
   output players(path);
   for (std::uint64_t i = 0; i < records; ++i) {
     const std::string name = player_name(static_cast<std::uint32_t>(i % 1000000));
-    put_player(players.next(PLAYER_SIZE),
-               {static_cast<unsigned char>(random.below(4)),
-                static_cast<unsigned char>(random.below(6)),
-                static_cast<unsigned char>(random.below(256)),
-                static_cast<std::int32_t>(random.below(10000000)) - 1000,
-                static_cast<std::int32_t>(random.next()), static_cast<std::int32_t>(i + 1), name});
+    put_player(
+        players.next(PLAYER_SIZE),
+        {static_cast<unsigned char>(random.below(4)), static_cast<unsigned char>(random.below(6)),
+         static_cast<unsigned char>(random.below(256)),
+         static_cast<std::int32_t>(random.below(10000000)) - 1000,
+         static_cast<std::int32_t>(random.next()), static_cast<std::int32_t>(i + 1), name});
   }
 }
 

@@ -22,19 +22,7 @@ opening="Error opening mail file for read"
 } >"$WORK/mail"
 mail=$WORK/mail
 
-if ((windows)); then
-  # The emulator spells argv[0] its own way; the text around it is fixed.
-  usage_case() {
-    cases=$((cases + 1))
-    local got_status=0
-    "${TOOL[@]}" "$@" >"$WORK/out" 2>"$WORK/err" || got_status=$?
-    sed -i 's/\r$//; s/^Usage: .*postcheck\(\.exe\)\? /Usage: P /' "$WORK/err"
-    compare "usage for $# arguments" 1 "$got_status" "" "$WORK/out" \
-      "Usage: P <filename> <plrname>"$'\n' "$WORK/err"
-  }
-else
-  usage_case() { expect "usage for $# arguments" 1 "" "$usage" -- "${TOOL[@]}" "$@"; }
-fi
+usage_case() { expect "usage for $# arguments" 1 "" "$usage" -- "${TOOL[@]}" "$@"; }
 usage_case
 usage_case "$mail"
 usage_case "$mail" Ann extra

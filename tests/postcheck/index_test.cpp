@@ -27,16 +27,13 @@ struct index_case {
   std::vector<query> queries;
 };
 
-const std::string NAME15 = "Quintessentiall";           // 15 characters
-const std::string NAME16 = NAME15 + "y";                // 16
-const std::string NAME20 = "Bartholomew Fairwind";      // 20
+const std::string NAME15 = "Quintessentiall";       // 15 characters
+const std::string NAME16 = NAME15 + "y";            // 16
+const std::string NAME20 = "Bartholomew Fairwind";  // 20
 const std::string NAME20_KEY = NAME20.substr(0, 15);
 
 const index_case CASES[] = {
-    {"references run newest first",
-     {{"Ann", 0}, {"Ann", 300}},
-     {{"Ann", {300, 0}}},
-     {{"Ann", 0}}},
+    {"references run newest first", {{"Ann", 0}, {"Ann", 300}}, {{"Ann", {300, 0}}}, {{"Ann", 0}}},
     {"nodes run from the name met last",
      {{"Bob", 0}, {"Ann", 100}},
      {{"Ann", {100}}, {"Bob", {0}}},
@@ -67,7 +64,9 @@ const index_case CASES[] = {
      {{NAME15, 0}}},
 };
 
-void PrintTo(const index_case& c, std::ostream* out) { *out << c.title; }
+void PrintTo(const index_case& c, std::ostream* out) {
+  *out << c.title;
+}
 
 class IndexTest : public testing::TestWithParam<index_case> {};
 
@@ -85,7 +84,8 @@ TEST_P(IndexTest, HoldsAndFinds) {
     nodes.push_back(node);
   }
   for (const query& q : c.queries) {
-    const recipient_node* expected = q.node < 0 ? nullptr : nodes.at(static_cast<std::size_t>(q.node));
+    const recipient_node* expected =
+        q.node < 0 ? nullptr : nodes.at(static_cast<std::size_t>(q.node));
     EXPECT_EQ(find_recipient(index, q.name), expected) << "query \"" << q.name << '"';
   }
 }

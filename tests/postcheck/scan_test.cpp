@@ -25,7 +25,9 @@ std::string record_bytes(std::int32_t mark, const std::string& recipient) {
   return bytes;
 }
 
-std::string waiting(const std::string& recipient) { return record_bytes(-1, recipient); }
+std::string waiting(const std::string& recipient) {
+  return record_bytes(-1, recipient);
+}
 
 index_listing scan(const std::string& file) {
   std::FILE* stream = std::tmpfile();
@@ -58,7 +60,8 @@ std::vector<scan_case> cases() {
       {"passed-over records still count for offsets",
        record_bytes(0, "Ann") + record_bytes(0, "Bob") + waiting("Ann"),
        {{"Ann", {200}}}},
-      {"a waiting record with an empty name adds nothing", waiting("") + waiting("Ann"),
+      {"a waiting record with an empty name adds nothing",
+       waiting("") + waiting("Ann"),
        {{"Ann", {100}}}},
       {"a name that fills its field stops at the record's end",
        waiting(name76) + waiting("Bob"),
@@ -66,11 +69,15 @@ std::vector<scan_case> cases() {
   };
 }
 
-void PrintTo(const scan_case& c, std::ostream* out) { *out << c.title; }
+void PrintTo(const scan_case& c, std::ostream* out) {
+  *out << c.title;
+}
 
 class ScanTest : public testing::TestWithParam<scan_case> {};
 
-TEST_P(ScanTest, IndexesWaitingMail) { EXPECT_EQ(scan(GetParam().file), GetParam().expected); }
+TEST_P(ScanTest, IndexesWaitingMail) {
+  EXPECT_EQ(scan(GetParam().file), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanTest, testing::ValuesIn(cases()), case_name());
 
@@ -97,13 +104,14 @@ TEST(ScanTest, NamesOfEveryLengthEndAtTheirZeroByte) {
   // name of up to 15 characters must make one node whatever follows it, and
   // a longer one two nodes, each keyed by its first 15 characters. Lengths
   // around 8 and 16 cross the word boundaries of a key.
-  const std::string letters = "Abcdefghijklmnopqrstuvwxyz0123456789Abcdefghijklmnopqrstuvwxyz0123456789Abcd";
+  const std::string letters =
+      "Abcdefghijklmnopqrstuvwxyz0123456789Abcdefghijklmnopqrstuvwxyz0123456789Abcd";
   for (std::size_t length = 1; length <= 76; length += length < 20 ? 1 : 56) {
     const std::string name = letters.substr(0, length);
     const std::string after_end = length < 76 ? std::string(1, '\0') + "\xff-trailing" : "";
     const std::string key = name.substr(0, 15);
-    const index_listing expected = length <= 15 ? index_listing{{key, {100, 0}}}
-                                                 : index_listing{{key, {100}}, {key, {0}}};
+    const index_listing expected =
+        length <= 15 ? index_listing{{key, {100, 0}}} : index_listing{{key, {100}}, {key, {0}}};
     EXPECT_EQ(scan(waiting(name + after_end) + waiting(name)), expected) << "length " << length;
   }
 }

@@ -31,19 +31,7 @@ cat "$WORK/aldric" "$WORK/eighteen" "$WORK/nameless" >"$WORK/three"
   line 3 5 - 3 -- "" 0 0
 } >"$WORK/three-lines"
 
-if ((windows)); then
-  # The emulator spells argv[0] its own way; the text around it is fixed.
-  usage_case() {
-    cases=$((cases + 1))
-    local got_status=0
-    "${TOOL[@]}" "$@" >"$WORK/out" 2>"$WORK/err" || got_status=$?
-    sed -i 's/\r$//; s/^Usage: .*rosterlist\(\.exe\)\? /Usage: P /' "$WORK/out"
-    compare "usage for $# arguments" 0 "$got_status" "Usage: P playerfile-name"$'\n' "$WORK/out" \
-      "" "$WORK/err"
-  }
-else
-  usage_case() { expect "usage for $# arguments" 0 "$usage" "" -- "${TOOL[@]}" "$@"; }
-fi
+usage_case() { expect "usage for $# arguments" 0 "$usage" "" -- "${TOOL[@]}" "$@"; }
 usage_case
 usage_case "$WORK/three" "$WORK/three"
 

@@ -48,10 +48,9 @@ std::string printf_line(std::int64_t sequence, const player_fields& f, const cha
   std::string name = f.name.substr(0, 33);
   name = name.substr(0, name.find('\0'));
   char line[256];
-  const int length =
-      std::snprintf(line, sizeof line, "%5d. ID: %5d (%c) [%2d %s] %-16s %9dg %9db\n",
-                    static_cast<int>(sequence), f.player_id, letter_name[0], f.level,
-                    letter_name + 1, name.c_str(), f.gold, f.bank);
+  const int length = std::snprintf(
+      line, sizeof line, "%5d. ID: %5d (%c) [%2d %s] %-16s %9dg %9db\n", static_cast<int>(sequence),
+      f.player_id, letter_name[0], f.level, letter_name + 1, name.c_str(), f.gold, f.bank);
   return std::string(line, static_cast<std::size_t>(length));
 }
 
@@ -75,18 +74,24 @@ const line_case CASES[] = {
     {"the smallest amounts and id", 4, {3, 3, 255, INT_MIN, INT_MIN, INT_MIN, "Dagny"}, "-Th"},
     {"the largest amounts and id", 5, {255, 0, 0, INT_MAX, INT_MAX, INT_MAX, "Ember"}, "---"},
     {"a 33-byte name with no zero byte", 6, {1, 5, 9, 10, 20, 30, std::string(33, 'N')}, "M--"},
-    {"an 18-character name pushes the gold column", 7,
-     {2, 255, 12, 5, 6, 31, "Eighteen Character"}, "F--"},
+    {"an 18-character name pushes the gold column",
+     7,
+     {2, 255, 12, 5, 6, 31, "Eighteen Character"},
+     "F--"},
     {"an empty name is padded to 16 blanks", 8, {0, 1, 3, 4, 5, 6, ""}, "NMu"},
     {"a 16-character name needs no padding", 9, {0, 1, 3, 4, 5, 6, "Sixteen Chars Ok"}, "NMu"},
-    {"bytes after the zero byte are not shown", 10,
-     {0, 1, 3, 4, 5, 6, std::string("Gorm\0hidden", 11)}, "NMu"},
+    {"bytes after the zero byte are not shown",
+     10,
+     {0, 1, 3, 4, 5, 6, std::string("Gorm\0hidden", 11)},
+     "NMu"},
     {"a sequence number past 99,999 is shown whole", 100000, {1, 2, 3, 4, 5, 6, "Hal"}, "MCl"},
     {"a sequence number of 1,234,567", 1234567, {1, 2, 3, 4, 5, 6, "Isa"}, "MCl"},
     {"a sequence number past 2^31 keeps counting", 3000000000LL, {1, 2, 3, 4, 5, 6, "Jor"}, "MCl"},
 };
 
-void PrintTo(const line_case& c, std::ostream* out) { *out << c.title; }
+void PrintTo(const line_case& c, std::ostream* out) {
+  *out << c.title;
+}
 
 class ListingLineTest : public testing::TestWithParam<line_case> {};
 
@@ -128,7 +133,7 @@ TEST(CodeTableTest, ClassAbbreviations) {
   const struct {
     unsigned char code;
     const char* abbreviation;
-  } rows[] = {{0, "--"}, {1, "Mu"}, {2, "Cl"}, {3, "Th"}, {4, "Wa"},
+  } rows[] = {{0, "--"}, {1, "Mu"}, {2, "Cl"},   {3, "Th"},  {4, "Wa"},
               {5, "--"}, {6, "--"}, {128, "--"}, {255, "--"}};
   for (const auto& row : rows) {
     EXPECT_STREQ(class_abbrev(row.code), row.abbreviation) << "code " << int{row.code};
