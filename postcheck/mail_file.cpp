@@ -3,14 +3,14 @@
 bool index_mail_records(recipient_index& index, const unsigned char* records, std::size_t count,
                         std::int64_t first_record) {
   for (std::size_t i = 0; i < count; ++i) {
-    const unsigned char* bytes = records + i * MAIL_RECORD_SIZE;
+    const mail_record record = decode_mail_record(records + i * MAIL_RECORD_SIZE);
     // The mark decides alone; the name is only looked at for waiting mail.
-    if (decode_fixed32(bytes + MARK_OFFSET) != WAITING_MARK) {
+    if (record.mark != WAITING_MARK) {
       continue;
     }
     const std::int64_t offset =
         (first_record + static_cast<std::int64_t>(i)) * static_cast<std::int64_t>(MAIL_RECORD_SIZE);
-    if (!index_name_field(index, bytes + RECIPIENT_OFFSET, offset)) {
+    if (!index_name_field(index, record.recipient, offset)) {
       return false;
     }
   }

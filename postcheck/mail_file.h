@@ -37,6 +37,20 @@ inline std::int32_t decode_fixed32(const unsigned char* p) {
   return static_cast<std::int32_t>(bits);  // modular since C++20: 0xffffffff is -1
 }
 
+// One record as the scan sees it. The name stays where it is in the record's
+// bytes: it ends at its first zero byte or at the end of its RECIPIENT_SIZE
+// bytes, and the index reads no more of it than a key needs.
+struct mail_record {
+  std::int32_t mark;
+  const unsigned char* recipient;
+};
+
+// The caller guarantees MAIL_RECORD_SIZE readable bytes at bytes, which must
+// outlive the record.
+inline mail_record decode_mail_record(const unsigned char* bytes) {
+  return {decode_fixed32(bytes + MARK_OFFSET), bytes + RECIPIENT_OFFSET};
+}
+
 // Adds every waiting message among `count` whole records at `records` to the
 // index; the first of them is record number `first_record` of the file, so
 // that offsets count every record before it, waiting or not. Returns false if

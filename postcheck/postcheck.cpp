@@ -14,6 +14,26 @@ namespace {
 constexpr int HAS_MAIL = 0;
 constexpr int NO_MAIL = 1;  // also every failure: only 0 is a definite yes
 
+// Reads the mail file at `path` into the index. Returns false when it cannot,
+// having said why on standard error.
+bool scan_mail_file(const char* path, recipient_index& index) {
+  // The path is used whole, whatever its length: a shortened path would name
+  // another file.
+  std::FILE* mail = open_mail_file(path);
+  if (mail == nullptr) {
+    std::perror("Error opening mail file for read");
+    return false;
+  }
+  // The file is left open: the exit closes it, and nothing a close of a file
+  // opened for reading could report would change the answer.
+  if (scan_mail_stream(mail, index) == scan_result::out_of_memory) {
+    errno = ENOMEM;
+    std::perror("Error indexing mail file");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -25,19 +45,10 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "Usage: %s <filename> <plrname>\n", program);
     return NO_MAIL;
   }
-  // The path is used whole, whatever its length: a shortened path would name
-  // another file.
-  std::FILE* mail = open_mail_file(argv[1]);
-  if (mail == nullptr) {
-    std::perror("Error opening mail file for read");
-    return NO_MAIL;
-  }
-  // The file is left open: the exit closes it, and nothing a close of a file
-  // opened for reading could report would change the answer.
+  // The whole file is read even for a name that cannot be found, so that a
+  // file that cannot be read is always reported.
   static recipient_index index;
-  if (scan_mail_stream(mail, index) == scan_result::out_of_memory) {
-    errno = ENOMEM;
-    std::perror("Error indexing mail file");
+  if (!scan_mail_file(argv[1], index)) {
     return NO_MAIL;
   }
   return find_recipient(index, std::string_view(argv[2])) != nullptr ? HAS_MAIL : NO_MAIL;
