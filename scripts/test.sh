@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 # mingw-w64 and Wine for the Windows programs, mandoc and dpkg-dev for the
 # manual pages and the package, clang-format for the layout check.
 packages=(cmake ninja-build g++ libgtest-dev fiu-utils clang-14 libclang-rt-14-dev
-  g++-mingw-w64-x86-64 wine64 mandoc dpkg-dev clang-format)
+  g++-mingw-w64-x86-64 wine64 wine mandoc dpkg-dev clang-format)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
