@@ -58,10 +58,6 @@ char* put_text(char* out, std::string_view text) {
   return out + text.size();
 }
 
-// printf's "%<WIDTH>d": right-aligned in at least WIDTH columns. Most values
-// fit their width, and then the field is a copy of exactly WIDTH bytes from
-// a scratch buffer that holds blanks in front of the digits: no length to
-// work out first and no call for the copy.
 constexpr char DIGIT_PAIRS[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -87,6 +83,10 @@ char* put_digits_before(char* end, Unsigned magnitude) {
   return end;
 }
 
+// printf's "%<WIDTH>d": right-aligned in at least WIDTH columns. Most values
+// fit their width, and then the field is a copy of exactly WIDTH bytes from
+// a scratch buffer that holds blanks in front of the digits: no length to
+// work out first and no call for the copy.
 template <std::size_t WIDTH>
 char* put_number(char* out, std::int64_t value) {
   constexpr std::size_t SCRATCH = 24;  // INT64_MIN takes 20 characters
