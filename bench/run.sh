@@ -5,7 +5,7 @@
 # peak memory.
 #
 # BENCH_RUNS (default 30) runs per command; BENCH_DATA (default
-# build/bench-data) holds the generated files, about 2.5 GB, kept between runs.
+# build/bench-data) holds the generated files, about 1.8 GB, kept between runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${BENCH_RUNS:-30}
@@ -19,20 +19,20 @@ cmake --build --preset release >/dev/null
 bin=build/release
 mkdir -p "$data"
 
-# make FILE GENDATA-ARGS...: generate once; keep gendata's count of waiting
-# messages beside a mail file.
-make() {
+# generate FILE GENDATA-ARGS...: generate once; keep gendata's count of
+# waiting messages beside a mail file.
+generate() {
   local file=$data/$1
   shift
   if [ ! -e "$file" ]; then
     "$bin/tools/gendata" "$1" "$file" "${@:2}" >"$file.summary"
   fi
 }
-make players-200k players 200000
-make players-800k players 800000
-make mail-1m-10 mail 1000000 10 70
-make mail-4m-10 mail 4000000 10 70
-make mail-1m-1000 mail 1000000 1000 70
+generate players-200k players 200000
+generate players-800k players 800000
+generate mail-1m-10 mail 1000000 10 70
+generate mail-4m-10 mail 4000000 10 70
+generate mail-1m-1000 mail 1000000 1000 70
 : >"$data/empty"
 
 # median COMMAND-NAME CSV: hyperfine's median for one command, in seconds.
