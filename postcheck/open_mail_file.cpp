@@ -6,12 +6,39 @@
 #ifdef _WIN32
 #include <share.h>
 
+// The C runtime keeps descriptors 0, 1 and 2 for the standard streams even
+// when the process was started without them, so the mail file can never take
+// one of their places.
+bool reserve_standard_descriptors() {
+  return true;
+}
+
 std::FILE* open_mail_file(const char* path) {
   return _fsopen(path, "rb", _SH_DENYWR);
 }
 
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+bool reserve_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+      continue;
+    }
+    // Every lower descriptor is open by now, so the lowest free one is fd.
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (opened != fd) {
+      if (opened >= 0) {
+        close(opened);
+        errno = EBADF;
+      }
+      return false;
+    }
+  }
+  return true;
+}
 
 std::FILE* open_mail_file(const char* path) {
   std::FILE* mail = std::fopen(path, "rb");

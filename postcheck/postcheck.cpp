@@ -19,7 +19,7 @@ constexpr int NO_MAIL = 1;  // also every failure: only 0 is a definite yes
 bool scan_mail_file(const char* path, recipient_index& index) {
   // The path is used whole, whatever its length: a shortened path would name
   // another file.
-  std::FILE* mail = open_mail_file(path);
+  std::FILE* mail = reserve_standard_descriptors() ? open_mail_file(path) : nullptr;
   if (mail == nullptr) {
     std::perror("Error opening mail file for read");
     return false;

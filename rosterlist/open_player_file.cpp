@@ -2,17 +2,81 @@
 #include "open_player_file.h"
 
 #ifdef _WIN32
+#include <io.h>
 #include <share.h>
+#include <windows.h>
+
+#include <cstring>
+
+// The C runtime keeps descriptors 0, 1 and 2 for the standard streams even
+// when the process was started without them, so the player file can never
+// take one of their places.
+bool reserve_standard_descriptors() {
+  return true;
+}
 
 std::FILE* open_player_file(const char* path) {
   return _fsopen(path, "r+b", _SH_DENYWR);
 }
 
+bool is_standard_output(std::FILE* players) {
+  // Windows has no inode numbers in stat; a file is known by its volume and
+  // its 128-bit identifier on that volume.
+  FILE_ID_INFO ids[2];
+  std::FILE* const streams[2] = {players, stdout};
+  for (int i = 0; i < 2; ++i) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(streams[i])));
+    // Only a file on disk can be both: a console or a pipe is harmless.
+    if (GetFileType(handle) != FILE_TYPE_DISK ||
+        GetFileInformationByHandleEx(handle, FileIdInfo, &ids[i], sizeof ids[i]) == 0) {
+      return false;
+    }
+  }
+  // Wine cannot name the volume of a handle inherited from a Unix shell and
+  // gives 0 for it; the identifier alone then decides, and a false match
+  // could only refuse a listing, never write into the file.
+  const bool same_volume = ids[0].VolumeSerialNumber == ids[1].VolumeSerialNumber ||
+                           ids[0].VolumeSerialNumber == 0 || ids[1].VolumeSerialNumber == 0;
+  return same_volume && std::memcmp(&ids[0].FileId, &ids[1].FileId, sizeof ids[0].FileId) == 0;
+}
+
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+bool reserve_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+      continue;
+    }
+    // Every lower descriptor is open by now, so the lowest free one is fd.
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (opened != fd) {
+      if (opened >= 0) {
+        close(opened);
+        errno = EBADF;
+      }
+      return false;
+    }
+  }
+  return true;
+}
 
 // A directory needs no check of its own here: opening one for writing fails
 // with EISDIR.
 std::FILE* open_player_file(const char* path) {
   return std::fopen(path, "r+b");
+}
+
+bool is_standard_output(std::FILE* players) {
+  struct stat in;
+  struct stat out;
+  // Only a regular file can be both: a terminal or the null device on both
+  // sides is harmless.
+  return fstat(fileno(players), &in) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
+         S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 #endif

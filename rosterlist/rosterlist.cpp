@@ -47,9 +47,18 @@ int main(int argc, char* argv[]) {
     std::printf("Usage: %s playerfile-name\n", program);
     return finish_output(LISTED);
   }
+  if (!reserve_standard_descriptors()) {
+    std::perror("error opening playerfile");
+    return FAILED;
+  }
   std::FILE* players = open_player_file(argv[1]);
   if (players == nullptr) {
     std::perror("error opening playerfile");
+    return FAILED;
+  }
+  if (is_standard_output(players)) {
+    // As cat does: the listing would be appended to the players it lists.
+    std::fputs("error writing listing: input file is output file\n", stderr);
     return FAILED;
   }
   const listing_result result = list_players(players, stdout);

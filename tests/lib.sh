@@ -32,6 +32,24 @@ player_record() {
   field "$7" 33
 }
 
+# double FILE TIMES: FILE is doubled in place TIMES times, so that a test
+# file passes stdio's and the tools' buffers many times over, quickly.
+double() {
+  local i
+  for ((i = 0; i < $2; i++)); do cat "$1" "$1" >"$1.twice" && mv "$1.twice" "$1"; done
+}
+
+# check TITLE COMMAND...: a case that passes when COMMAND succeeds.
+check() {
+  cases=$((cases + 1))
+  if "${@:2}"; then
+    printf 'ok   %s\n' "$1"
+  else
+    failures=$((failures + 1))
+    printf 'FAIL %s\n' "$1"
+  fi
+}
+
 # expect TITLE STATUS STDOUT STDERR -- COMMAND...
 # STDOUT and STDERR are the exact texts expected; a text that starts with
 # "file:" names a file holding it.

@@ -17,13 +17,11 @@ shift 6
 TOOL=("$1")
 . "$(dirname "$0")/../lib.sh"
 
-# Doubling a file of one record: 4096 records, fast even in the shell.
-repeat_4096() { local i; for i in $(seq 12); do cat "$1" "$1" >"$1.2" && mv "$1.2" "$1"; done; }
 mail_record 0 Filler >"$WORK/filler"
-repeat_4096 "$WORK/filler"
+double "$WORK/filler" 12
 { mail_record -1 Early; cat "$WORK/filler"; mail_record -1 Late; } >"$WORK/mail"
 player_record 1 4 27 15320 250000 1001 Aldric >"$WORK/players"
-repeat_4096 "$WORK/players"
+double "$WORK/players" 12
 head -c $((512 * 1180)) "$WORK/players" >"$WORK/players.512" && mv "$WORK/players.512" "$WORK/players"
 
 command=()

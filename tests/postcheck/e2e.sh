@@ -61,9 +61,21 @@ else
   expect "a directory" 1 "" "$opening: Is a directory"$'\n' -- "${TOOL[@]}" "$WORK" Ann
 fi
 
+# The mail file is never written, whatever the standard streams are. 2048
+# records, more than one read of the tool.
+cp "$mail" "$WORK/big"
+double "$WORK/big" 8
+cp "$WORK/big" "$WORK/big.orig"
+intact() { check "$1: the mail file is unchanged" cmp -s "$WORK/big" "$WORK/big.orig"; }
+asked_into() { local file=$1; shift; "$@" "$file" Ann >>"$file"; }
+expect "standard output and error closed: still an answer" 0 "" "" -- \
+  bash -c '"$@" >&- 2>&-' _ "${TOOL[@]}" "$WORK/big" Ann
+intact "standard output and error closed"
+expect "standard output is the mail file: still an answer" 0 "" "" -- \
+  asked_into "$WORK/big" "${TOOL[@]}"
+intact "standard output is the mail file"
+
 if ((windows == 0)); then
-  expect "closed standard output: still an answer" 0 "" "" -- \
-    bash -c '"$@" >&-' _ "${TOOL[@]}" "$mail" Ann
 
   # With the wrong number of arguments the file is never opened: opening a
   # FIFO for reading would wait for a writer that never comes.

@@ -54,28 +54,40 @@ else
   expect "a directory" 1 "" "$opening: Is a directory"$'\n' -- "${TOOL[@]}" "$WORK"
 fi
 
-before=$(cksum <"$WORK/three")
-"${TOOL[@]}" "$WORK/three" >/dev/null 2>&1
-cases=$((cases + 1))
-if [ "$(cksum <"$WORK/three")" = "$before" ]; then
-  echo "ok   the player file is never written"
-else
-  failures=$((failures + 1))
-  echo "FAIL the player file is never written"
-fi
+# The player file is never written, whatever the standard streams are: a
+# standard stream left closed must not become the player file, and a listing
+# must not go into the file it lists. 1536 records, so that the listing
+# passes stdio's buffers many times over.
+cp "$WORK/three" "$WORK/big"
+double "$WORK/big" 9
+cp "$WORK/big" "$WORK/big.orig"
+intact() { check "$1: the player file is unchanged" cmp -s "$WORK/big" "$WORK/big.orig"; }
+listed_into() { local file=$1; shift; "$@" "$file" >>"$file"; }
+
+"${TOOL[@]}" "$WORK/big" >/dev/null 2>&1
+intact "a plain listing"
+expect "standard output closed" 1 "" "$writing: Bad file descriptor"$'\n' -- \
+  bash -c '"$@" >&-' _ "${TOOL[@]}" "$WORK/big"
+intact "standard output closed"
+expect "standard error closed, a full disk" 1 "" "" -- \
+  bash -c '"$@" 2>&- >/dev/full' _ "${TOOL[@]}" "$WORK/big"
+intact "standard error closed, a full disk"
+expect "standard error closed, a broken pipe" 1 "$(line 1 1001 M 27 Wa Aldric 15320 250000)"$'\n' "" -- \
+  bash -c 'set -o pipefail; trap "" PIPE; "$@" 2>&- | head -1' _ "${TOOL[@]}" "$WORK/big"
+intact "standard error closed, a broken pipe"
+expect "listed onto itself" 1 "" "$writing: input file is output file"$'\n' -- \
+  listed_into "$WORK/big" "${TOOL[@]}"
+intact "listed onto itself"
 
 if ((windows)); then
   # Standard output is text there: every line ends in CR LF, and nothing else
   # differs (the cases above compare with the CRs taken out).
-  cases=$((cases + 1))
   "${TOOL[@]}" "$WORK/three" >"$WORK/crlf"
-  if [ "$(grep -c $'\r$' "$WORK/crlf")" = 3 ] && [ "$(wc -l <"$WORK/crlf")" = 3 ] &&
-    cmp -s <(sed 's/\r$//' "$WORK/crlf") "$WORK/three-lines"; then
-    echo "ok   lines end in CR LF on Windows"
-  else
-    failures=$((failures + 1))
-    echo "FAIL lines end in CR LF on Windows"
-  fi
+  crlf_lines() {
+    [ "$(grep -c $'\r$' "$WORK/crlf")" = 3 ] && [ "$(wc -l <"$WORK/crlf")" = 3 ] &&
+      cmp -s <(sed 's/\r$//' "$WORK/crlf") "$WORK/three-lines"
+  }
+  check "lines end in CR LF on Windows" crlf_lines
 else
   expect "a listing to a full disk fails" 1 "" "$writing: No space left on device"$'\n' -- \
     bash -c '"$@" >/dev/full' _ "${TOOL[@]}" "$WORK/three"
