@@ -4,11 +4,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Build tools, GoogleTest, libfiu for fault injection, clang for libFuzzer,
-# mingw-w64 and Wine for the Windows programs, mandoc and dpkg-dev for the
-# manual pages and the package, clang-format for the layout check.
-packages=(cmake ninja-build g++ libgtest-dev fiu-utils clang-14 libclang-rt-14-dev
-  g++-mingw-w64-x86-64 wine64 wine mandoc dpkg-dev clang-format)
+# Build tools, GoogleTest (with its sources, for the cross builds), libfiu
+# for fault injection, clang for libFuzzer, mingw-w64 and Wine for the Windows
+# programs, the s390x and i686 cross compilers and qemu-user for the
+# big-endian and 32-bit programs, mandoc and dpkg-dev for the manual pages and
+# the package, clang-format for the layout check.
+packages=(cmake ninja-build g++ libgtest-dev googletest fiu-utils clang-14 libclang-rt-14-dev
+  g++-mingw-w64-x86-64 wine64 wine g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user
+  mandoc dpkg-dev clang-format)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
@@ -23,9 +26,10 @@ if ((${#missing[@]} > 0)); then
     "${missing[@]}" >/dev/null
 fi
 
-# The whole suite, in the normal build (warnings as errors) and again under
-# AddressSanitizer and UBSan.
-for preset in ci asan; do
+# The whole suite, in the normal build (warnings as errors), again under
+# AddressSanitizer and UBSan, and on a big-endian (s390x, under qemu) and a
+# 32-bit (i686) host.
+for preset in ci asan s390x i686; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"

@@ -89,7 +89,7 @@ show() { diff <(expected_text "$1") "$2" | head -20 | sed 's/^/    /'; }
 as_nobody() {
   local copy="$SHARED/$(basename "${TOOL[-1]}")"
   [ -e "$copy" ] || cp "${TOOL[-1]}" "$copy"
-  setpriv --reuid=65534 --regid=65534 --clear-groups "$copy" "$@"
+  setpriv --reuid=65534 --regid=65534 --clear-groups "${TOOL[@]:0:${#TOOL[@]}-1}" "$copy" "$@"
 }
 make_shared_dir() {
   SHARED=$(mktemp -d /tmp/e2e-shared.XXXXXX)
