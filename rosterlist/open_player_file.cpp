@@ -68,7 +68,21 @@ bool reserve_standard_descriptors() {
 // A directory needs no check of its own here: opening one for writing fails
 // with EISDIR.
 std::FILE* open_player_file(const char* path) {
-  return std::fopen(path, "r+b");
+  std::FILE* players = std::fopen(path, "r+b");
+  if (players == nullptr) {
+    return nullptr;
+  }
+  // Opened for update, a pipe has us as one of its writers, so its end would
+  // never come. Read it through a read-only open instead, made after this one
+  // is closed: like any reader's, it waits for a writer that has not yet
+  // come, and the listing ends when the last writer closes. The update open
+  // stays the rule for every file that can be written.
+  struct stat status;
+  if (fstat(fileno(players), &status) == 0 && S_ISFIFO(status.st_mode)) {
+    std::fclose(players);
+    return std::fopen(path, "rb");
+  }
+  return players;
 }
 
 bool is_standard_output(std::FILE* players) {

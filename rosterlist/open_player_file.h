@@ -15,7 +15,9 @@ bool reserve_standard_descriptors();
 // bytes), denying other processes write access while it is open where the
 // platform can (Windows); an open that such a writer already blocks fails.
 // Nothing is ever written through it, but a file that cannot be opened for
-// writing is not listed. Returns null with errno set on failure.
+// writing is not listed. A pipe is read through a read-only open, so that its
+// end comes when its last writer closes. Returns null with errno set on
+// failure.
 std::FILE* open_player_file(const char* path);
 
 // True when standard output is the player file itself (`rosterlist p >> p`):

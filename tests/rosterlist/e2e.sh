@@ -98,6 +98,26 @@ else
   expect "a usage line to a full disk fails" 1 "" "$writing: No space left on device"$'\n' -- \
     bash -c '"$@" >/dev/full' _ "${TOOL[@]}"
 
+  # A pipe is listed to its end, whatever way it comes: exactly what the
+  # regular file gives, short final piece included. Enough records that the
+  # writer has to wait for the listing to read.
+  { cat "$WORK/big"; head -c 1000 "$WORK/aldric"; } >"$WORK/big-and-a-bit"
+  "${TOOL[@]}" "$WORK/big-and-a-bit" >"$WORK/big-listing"
+  check "the regular file is listed in full" test "$(wc -l <"$WORK/big-listing")" = 1536
+  from_pipe() { "$@" <(cat "$WORK/big-and-a-bit"); }
+  from_stdin() { cat "$WORK/big-and-a-bit" | "$@" /dev/stdin; }
+  from_fifo() {
+    rm -f "$WORK/players.fifo" && mkfifo "$WORK/players.fifo"
+    "$@" "$WORK/players.fifo" &
+    sleep 0.5 # the writer comes after the listing has started
+    cat "$WORK/big-and-a-bit" >"$WORK/players.fifo"
+    wait $!
+  }
+  for way in from_pipe from_stdin from_fifo; do
+    expect "a pipe is listed to its end: $way" 0 "file:$WORK/big-listing" "" -- \
+      "$way" timeout 20 "${TOOL[@]}"
+  done
+
   if [ "$NOARGV" != none ]; then
     expect "no argv[0] at all" 0 "Usage: rosterlist playerfile-name"$'\n' "" -- \
       "$NOARGV" "${TOOL[-1]}"
