@@ -48,9 +48,11 @@ std::vector<model_node> model_scan(const std::uint8_t* file, std::size_t size) {
     if (name.empty()) {
       continue;
     }
-    const long found = model_find(nodes, name);
+    // Every name is filed under its first 15 characters.
+    const std::string key = name.substr(0, 15);
+    const long found = model_find(nodes, key);
     if (found < 0) {
-      nodes.insert(nodes.begin(), {name.substr(0, 15), {}});
+      nodes.insert(nodes.begin(), {key, {}});
     }
     auto& offsets = nodes[found < 0 ? 0 : static_cast<std::size_t>(found)].offsets;
     offsets.insert(offsets.begin(), static_cast<std::int64_t>(at));

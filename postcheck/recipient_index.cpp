@@ -44,18 +44,17 @@ constexpr std::size_t NODE_BLOCK_SIZE = 8192;
 constexpr std::size_t REF_BLOCK_SIZE = 65536;
 
 // A key as two words, zero-padded: two keys are equal exactly when both words
-// are. `whole` is false when the name was longer than a key and was cut:
-// such a name equals no key.
+// are.
 struct padded_key {
   std::uint64_t words[2];
-  bool whole;
 };
 
+// The key a name is filed under: its first RECIPIENT_KEY_MAX characters.
 padded_key key_of(std::string_view name) {
   const std::size_t kept = name.size() < RECIPIENT_KEY_MAX ? name.size() : RECIPIENT_KEY_MAX;
   char bytes[RECIPIENT_KEY_SIZE] = {};
   std::memcpy(bytes, name.data(), kept);
-  padded_key key{{0, 0}, name.size() <= RECIPIENT_KEY_MAX};
+  padded_key key{{0, 0}};
   std::memcpy(key.words, bytes, sizeof key.words);
   return key;
 }
@@ -89,7 +88,7 @@ std::uint64_t keep_before_zero(std::uint64_t word, bool& found_zero) {
 }
 
 padded_key key_of_field(const unsigned char* field) {
-  padded_key key{{0, 0}, true};
+  padded_key key{{0, 0}};
   std::memcpy(key.words, field, sizeof key.words);
   bool found_zero = false;
   key.words[0] = keep_before_zero(key.words[0], found_zero);
@@ -99,13 +98,12 @@ padded_key key_of_field(const unsigned char* field) {
   }
   key.words[1] = keep_before_zero(key.words[1], found_zero);
   if (!found_zero) {
-    // Sixteen bytes without an end: a name too long to be a key. Its node
-    // keeps the first RECIPIENT_KEY_MAX of them.
+    // Sixteen bytes without an end: a name too long to be a key, filed
+    // under its first RECIPIENT_KEY_MAX.
     char bytes[RECIPIENT_KEY_SIZE];
     std::memcpy(bytes, key.words, sizeof bytes);
     bytes[RECIPIENT_KEY_MAX] = '\0';
     std::memcpy(key.words, bytes, sizeof bytes);
-    key.whole = false;
   }
   return key;
 }
@@ -123,9 +121,9 @@ recipient_node* walk(recipient_node* node, const padded_key& key) {
 
 // `key` is not empty.
 bool add_message(recipient_index& index, const padded_key& key, std::int64_t offset) {
-  // A name longer than a key equals none of them, so it always gets a node
-  // of its own.
-  recipient_node* node = key.whole ? walk(index.head, key) : nullptr;
+  // Every name is filed under its key, a long one too: a node per message
+  // to a long name would make every later walk pass all of them.
+  recipient_node* node = walk(index.head, key);
   // Take the reference first, so that running out of memory leaves no node
   // without references behind.
   auto* ref = static_cast<message_ref*>(index.refs.allocate(sizeof(message_ref), REF_BLOCK_SIZE));

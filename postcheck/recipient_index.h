@@ -67,9 +67,10 @@ struct recipient_index {
 const recipient_node* find_recipient(const recipient_index& index, std::string_view name);
 
 // Records that the message at `offset` waits for `name`. An empty name is
-// ignored. The whole name is looked up, but a new node keeps only its first
-// RECIPIENT_KEY_MAX characters, so every message to a longer name gets a node
-// of its own. Returns false, changing nothing, when memory has run out.
+// ignored. The message joins the node keyed by the name's first
+// RECIPIENT_KEY_MAX characters, which is made when there is none: a longer
+// name shares the node of its first characters, so there is one node per
+// distinct key. Returns false, changing nothing, when memory has run out.
 bool index_message(recipient_index& index, std::string_view name, std::int64_t offset);
 
 // index_message for the name in a record's name field, which ends at its

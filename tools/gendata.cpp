@@ -5,9 +5,14 @@
 //
 //   gendata samples DIR
 //       DIR/mail.dat and DIR/players.dat: a small, realistic server.
-//   gendata mail FILE RECORDS NAMES WAITING_PERCENT [SEED]
+//   gendata mail FILE RECORDS NAMES WAITING_PERCENT [SEED [LONG_PERCENT]]
 //       RECORDS mail records addressed to NAMES distinct players, of which
 //       WAITING_PERCENT out of a hundred are waiting; says how many are.
+//       LONG_PERCENT out of a hundred (default none) go instead to a player
+//       whose name is longer than the 15 characters the mail check keeps.
+//   gendata distinct FILE NAMES
+//       NAMES waiting mail records, each to a player of its own: the most
+//       distinct names a file of that size can hold.
 //   gendata players FILE RECORDS [SEED]
 //       RECORDS player records with varied fields.
 #include <cerrno>
@@ -177,8 +182,10 @@ void write_samples(const std::string& dir) {
   }
 }
 
+constexpr std::string_view LONG_NAME = "Maximilian the Unyielding";
+
 void write_mail(const std::string& path, std::uint64_t records, std::uint32_t names,
-                std::uint32_t waiting_percent, std::uint64_t seed) {
+                std::uint32_t waiting_percent, std::uint64_t seed, std::uint32_t long_percent) {
   std::vector<std::string> recipients;
   for (std::uint32_t n = 0; n < names; ++n) {
     recipients.push_back(player_name(n));
@@ -190,12 +197,23 @@ void write_mail(const std::string& path, std::uint64_t records, std::uint32_t na
     for (std::uint64_t i = 0; i < records; ++i) {
       const bool is_waiting = random.below(100) < waiting_percent;
       waiting += is_waiting ? 1 : 0;
-      put_mail(mail.next(MAIL_SIZE), is_waiting ? WAITING : READ, recipients[random.below(names)]);
+      const bool to_long_name = long_percent > 0 && random.below(100) < long_percent;
+      put_mail(mail.next(MAIL_SIZE), is_waiting ? WAITING : READ,
+               to_long_name ? LONG_NAME : std::string_view(recipients[random.below(names)]));
     }
   }
   // The benchmarks divide memory by this.
   std::printf("%llu records, %llu waiting\n", static_cast<unsigned long long>(records),
               static_cast<unsigned long long>(waiting));
+}
+
+void write_distinct(const std::string& path, std::uint32_t names) {
+  output mail(path);
+  for (std::uint32_t n = 0; n < names; ++n) {
+    put_mail(mail.next(MAIL_SIZE), WAITING, player_name(n));
+  }
+  std::printf("%lu records, %lu waiting\n", static_cast<unsigned long>(names),
+              static_cast<unsigned long>(names));
 }
 
 void write_players(const std::string& path, std::uint64_t records, std::uint64_t seed) {
@@ -226,7 +244,8 @@ std::uint64_t number(const char* text) {
 [[noreturn]] void usage() {
   std::fprintf(stderr,
                "usage: gendata samples DIR\n"
-               "       gendata mail FILE RECORDS NAMES WAITING_PERCENT [SEED]\n"
+               "       gendata mail FILE RECORDS NAMES WAITING_PERCENT [SEED [LONG_PERCENT]]\n"
+               "       gendata distinct FILE NAMES\n"
                "       gendata players FILE RECORDS [SEED]\n");
   std::exit(2);
 }
@@ -237,14 +256,22 @@ int main(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (args.size() == 2 && args[0] == "samples") {
     write_samples(args[1]);
-  } else if ((args.size() == 5 || args.size() == 6) && args[0] == "mail") {
+  } else if (args.size() >= 5 && args.size() <= 7 && args[0] == "mail") {
     const std::uint64_t names = number(args[3].c_str());
     const std::uint64_t percent = number(args[4].c_str());
-    if (names == 0 || names > 1000000 || percent > 100) {
+    const std::uint64_t long_percent = args.size() == 7 ? number(args[6].c_str()) : 0;
+    if (names == 0 || names > 1000000 || percent > 100 || long_percent > 100) {
       usage();
     }
     write_mail(args[1], number(args[2].c_str()), static_cast<std::uint32_t>(names),
-               static_cast<std::uint32_t>(percent), args.size() == 6 ? number(args[5].c_str()) : 1);
+               static_cast<std::uint32_t>(percent), args.size() >= 6 ? number(args[5].c_str()) : 1,
+               static_cast<std::uint32_t>(long_percent));
+  } else if (args.size() == 3 && args[0] == "distinct") {
+    const std::uint64_t names = number(args[2].c_str());
+    if (names > 1000000) {
+      usage();
+    }
+    write_distinct(args[1], static_cast<std::uint32_t>(names));
   } else if ((args.size() == 3 || args.size() == 4) && args[0] == "players") {
     write_players(args[1], number(args[2].c_str()), args.size() == 4 ? number(args[3].c_str()) : 1);
   } else {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,18 +51,22 @@ const index_case CASES[] = {
      {{NAME15, 0}, {NAME15, 100}},
      {{NAME15, {100, 0}}},
      {{NAME15, 0}, {NAME15.substr(0, 14), -1}}},
-    {"every message to a 16-character name gets a node of its own",
+    {"messages to a 16-character name share the node of its first 15",
      {{NAME16, 0}, {NAME16, 100}},
-     {{NAME15, {100}}, {NAME15, {0}}},
+     {{NAME15, {100, 0}}},
      {{NAME16, -1}, {NAME15, 0}}},
-    {"a 20-character name is never found, its first 15 find the newest node",
+    {"a 20-character name is never found, its first 15 are",
      {{NAME20, 0}, {"Ann", 100}, {NAME20, 200}},
-     {{NAME20_KEY, {200}}, {"Ann", {100}}, {NAME20_KEY, {0}}},
-     {{NAME20, -1}, {NAME20_KEY, 0}}},
+     {{"Ann", {100}}, {NAME20_KEY, {200, 0}}},
+     {{NAME20, -1}, {NAME20_KEY, 1}}},
     {"a short name joins the node a long name made with the same key",
      {{NAME16, 0}, {NAME15, 100}},
      {{NAME15, {100, 0}}},
      {{NAME15, 0}}},
+    {"a long name joins the node a short name made with the same key",
+     {{NAME15, 0}, {"Ann", 100}, {NAME20.substr(0, 15) + "!", 200}, {NAME16, 300}},
+     {{NAME20_KEY, {200}}, {"Ann", {100}}, {NAME15, {300, 0}}},
+     {{NAME15, 2}, {NAME16, -1}, {NAME20_KEY, 0}}},
 };
 
 void PrintTo(const index_case& c, std::ostream* out) {
@@ -102,6 +107,55 @@ TEST(IndexTest, KeysAreZeroPaddedToTheirFullSize) {
     const std::size_t length = std::char_traits<char>::length(node->name);
     for (std::size_t i = length; i < RECIPIENT_KEY_SIZE; ++i) {
       EXPECT_EQ(node->name[i], '\0') << node->name << " byte " << i;
+    }
+  }
+}
+
+TEST(IndexTest, OneNodePerKeyAndTheSameAnswers) {
+  // Many messages to names of every length around the key's, long ones that
+  // share their first 15 characters with each other and with short names.
+  // The index must hold one node per distinct key and every message; and a
+  // query must find mail exactly as when each message to a long name had a
+  // node of its own: when it is, whole, the first 15 characters of some
+  // waiting message's name.
+  const std::string stem = "Maximilian the Unyielding";
+  std::vector<std::string> names = {"Brenna", "Ann", "ann"};
+  for (std::size_t length = 13; length <= stem.size(); ++length) {
+    names.push_back(stem.substr(0, length));
+    names.push_back(stem.substr(0, length - 1) + "!");
+  }
+  recipient_index index;
+  std::set<std::string> keys;
+  std::size_t messages = 0;
+  for (int round = 0; round < 50; ++round) {
+    for (std::size_t n = 0; n < names.size(); n += 1 + static_cast<std::size_t>(round) % 3) {
+      ASSERT_TRUE(index_message(index, names[n], static_cast<std::int64_t>(messages++) * 100));
+      keys.insert(names[n].substr(0, RECIPIENT_KEY_MAX));
+    }
+  }
+  const index_listing listing = list_index(index);
+  std::set<std::string> listed_keys;
+  std::size_t references = 0;
+  for (const listed_node& node : listing) {
+    listed_keys.insert(node.key);
+    references += node.offsets.size();
+  }
+  EXPECT_EQ(listing.size(), keys.size()) << "one node per distinct key";
+  EXPECT_EQ(listed_keys, keys);
+  EXPECT_EQ(references, messages);
+
+  std::set<std::string> queries = {"", "Nobody", "Ann "};
+  for (const std::string& name : names) {
+    for (std::size_t length = 0; length <= name.size(); ++length) {
+      queries.insert(name.substr(0, length));
+    }
+  }
+  for (const std::string& q : queries) {
+    const bool has_mail = !q.empty() && q.size() <= RECIPIENT_KEY_MAX && keys.count(q) == 1;
+    const recipient_node* found = find_recipient(index, q);
+    EXPECT_EQ(found != nullptr, has_mail) << "query \"" << q << '"';
+    if (found != nullptr) {
+      EXPECT_EQ(std::string(found->name), q);
     }
   }
 }

@@ -100,18 +100,17 @@ TEST(ScanTest, OffsetsStayRightAcrossManyReads) {
 }
 
 TEST(ScanTest, NamesOfEveryLengthEndAtTheirZeroByte) {
-  // Two messages to one name, the first with bytes after its zero byte: a
-  // name of up to 15 characters must make one node whatever follows it, and
-  // a longer one two nodes, each keyed by its first 15 characters. Lengths
-  // around 8 and 16 cross the word boundaries of a key.
+  // Two messages to one name, the first with bytes after its zero byte: they
+  // must make one node, keyed by the name's first 15 characters, whatever
+  // follows the name. Lengths around 8 and 16 cross the word boundaries of a
+  // key.
   const std::string letters =
       "Abcdefghijklmnopqrstuvwxyz0123456789Abcdefghijklmnopqrstuvwxyz0123456789Abcd";
   for (std::size_t length = 1; length <= 76; length += length < 20 ? 1 : 56) {
     const std::string name = letters.substr(0, length);
     const std::string after_end = length < 76 ? std::string(1, '\0') + "\xff-trailing" : "";
     const std::string key = name.substr(0, 15);
-    const index_listing expected =
-        length <= 15 ? index_listing{{key, {100, 0}}} : index_listing{{key, {100}}, {key, {0}}};
+    const index_listing expected{{key, {100, 0}}};
     EXPECT_EQ(scan(waiting(name + after_end) + waiting(name)), expected) << "length " << length;
   }
 }
