@@ -1,7 +1,7 @@
 // Fuzz target: player record bytes to listing lines, checked against snprintf
-// with the listing's exact format on fields decoded here independently; and
-// the listing loop over the whole input, which must list exactly its whole
-// records.
+// with the listing's exact format on fields decoded here independently; the
+// terminal's form of the name; and the listing loop over the whole input,
+// which must list exactly its whole records.
 //
 // Input: four bytes that choose the sequence number, then the player file.
 #include <climits>
@@ -69,6 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(record, file, file_size < sizeof record ? file_size : sizeof record);
   check(formatted(sequence, record) == printf_line(sequence, record), "line");
 
+  // The terminal's names: never longer, and nothing left that the rule would
+  // change again, so nothing a terminal would act on.
+  player_record safe = decode_player_record(record);
+  make_terminal_safe(safe);
+  check(safe.name_length <= decode_player_record(record).name_length, "safe name length");
+  player_record again = safe;
+  make_terminal_safe(again);
+  check(again.name() == safe.name(), "safe name is a fixed point");
+
   // The loop: one line per whole record, numbered from 1, nothing else.
   if (file_size > 0) {
     std::FILE* in = fmemopen(const_cast<std::uint8_t*>(file), file_size, "rb");
@@ -76,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t out_size = 0;
     std::FILE* out = open_memstream(&out_text, &out_size);
     check(in != nullptr && out != nullptr, "streams");
-    check(list_players(in, out).outcome == listing_outcome::complete, "listing outcome");
+    check(list_players(in, out, name_display::as_stored).outcome == listing_outcome::complete,
+          "listing outcome");
     std::fclose(in);
     std::fclose(out);
     std::string expected;

@@ -40,6 +40,10 @@ bool is_standard_output(std::FILE* players) {
   return same_volume && std::memcmp(&ids[0].FileId, &ids[1].FileId, sizeof ids[0].FileId) == 0;
 }
 
+bool output_is_terminal() {
+  return _isatty(_fileno(stdout)) != 0;
+}
+
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -92,5 +96,8 @@ bool is_standard_output(std::FILE* players) {
   // sides is harmless.
   return fstat(fileno(players), &in) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
          S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+bool output_is_terminal() {
+  return isatty(STDOUT_FILENO) != 0;
 }
 #endif

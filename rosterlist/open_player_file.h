@@ -23,3 +23,7 @@ std::FILE* open_player_file(const char* path);
 // True when standard output is the player file itself (`rosterlist p >> p`):
 // the listing would be appended to the file and then read back as players.
 bool is_standard_output(std::FILE* players);
+
+// True when standard output is a terminal, which a name's control characters
+// could command.
+bool output_is_terminal();

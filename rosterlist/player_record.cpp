@@ -53,6 +53,87 @@ const char* class_abbrev(unsigned char char_class) {
 
 namespace {
 
+// The length of the well-formed UTF-8 sequence that starts at `bytes`, as the
+// Unicode Standard's table of well-formed byte sequences has them, or 0 when
+// none does within `available` bytes.
+std::size_t utf8_sequence_length(const unsigned char* bytes, std::size_t available) {
+  const unsigned char lead = bytes[0];
+  std::size_t length = 0;
+  unsigned char second_low = 0x80;  // the second byte's range is the lead's
+  unsigned char second_high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead == 0xE0) {
+    length = 3;
+    second_low = 0xA0;  // lower would be overlong
+  } else if (lead == 0xED) {
+    length = 3;
+    second_high = 0x9F;  // higher would be a surrogate
+  } else if (lead >= 0xE1 && lead <= 0xEF) {
+    length = 3;
+  } else if (lead == 0xF0) {
+    length = 4;
+    second_low = 0x90;  // lower would be overlong
+  } else if (lead >= 0xF1 && lead <= 0xF3) {
+    length = 4;
+  } else if (lead == 0xF4) {
+    length = 4;
+    second_high = 0x8F;  // higher would pass U+10FFFF
+  } else {
+    return 0;
+  }
+  if (length > available || bytes[1] < second_low || bytes[1] > second_high) {
+    return 0;
+  }
+  for (std::size_t i = 2; i < length; ++i) {
+    if (bytes[i] < 0x80 || bytes[i] > 0xBF) {
+      return 0;
+    }
+  }
+  return length;
+}
+
+// The code point of a well-formed sequence of `length` bytes.
+char32_t utf8_code_point(const unsigned char* bytes, std::size_t length) {
+  char32_t code_point = bytes[0] & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    code_point = code_point << 6 | (bytes[i] & 0x3Fu);
+  }
+  return code_point;
+}
+
+bool acts_on_terminal(char32_t code_point) {
+  return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F) ||
+         (code_point >= 0x202A && code_point <= 0x202E) ||
+         (code_point >= 0x2066 && code_point <= 0x2069);
+}
+
+}  // namespace
+
+void make_terminal_safe(player_record& record) {
+  const auto* name = reinterpret_cast<const unsigned char*>(record.name_field);
+  char shown[NAME_SIZE];
+  std::size_t shown_length = 0;
+  for (std::size_t at = 0; at < record.name_length;) {
+    std::size_t length = utf8_sequence_length(name + at, record.name_length - at);
+    // A byte of no well-formed sequence stands for itself: ASCII, a C1
+    // control, or a letter of a single-byte encoding.
+    const char32_t code_point = length == 0 ? name[at] : utf8_code_point(name + at, length);
+    length = length == 0 ? 1 : length;
+    if (acts_on_terminal(code_point)) {
+      shown[shown_length++] = '?';
+    } else {
+      std::memcpy(shown + shown_length, name + at, length);
+      shown_length += length;
+    }
+    at += length;
+  }
+  std::memcpy(record.name_field, shown, shown_length);
+  record.name_length = shown_length;
+}
+
+namespace {
+
 char* put_text(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
   return out + text.size();
@@ -156,7 +237,12 @@ unsigned char read_buffer[RECORDS_PER_READ * PLAYER_RECORD_SIZE];
 char line_buffer[RECORDS_PER_READ * LISTING_LINE_MAX];
 }  // namespace
 
-listing_result list_players(std::FILE* players, std::FILE* out) {
+namespace {
+
+// The loop, once for each way of showing names, so that a listing to a pipe
+// or a file pays nothing for the terminal's.
+template <name_display NAMES>
+listing_result list_records(std::FILE* players, std::FILE* out) {
   // Reads go straight into read_buffer; a stdio buffer in between would only
   // add a copy.
   std::setvbuf(players, nullptr, _IONBF, 0);
@@ -178,8 +264,11 @@ listing_result list_players(std::FILE* players, std::FILE* out) {
 
     std::size_t length = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      length += format_listing_line(line_buffer + length, ++sequence,
-                                    decode_player_record(read_buffer + i * PLAYER_RECORD_SIZE));
+      player_record record = decode_player_record(read_buffer + i * PLAYER_RECORD_SIZE);
+      if constexpr (NAMES == name_display::terminal_safe) {
+        make_terminal_safe(record);
+      }
+      length += format_listing_line(line_buffer + length, ++sequence, record);
     }
     if (length > 0 && std::fwrite(line_buffer, 1, length, out) != length) {
       return {listing_outcome::write_error, errno};
@@ -191,4 +280,12 @@ listing_result list_players(std::FILE* players, std::FILE* out) {
       return {listing_outcome::complete, 0};
     }
   }
+}
+
+}  // namespace
+
+listing_result list_players(std::FILE* players, std::FILE* out, name_display names) {
+  return names == name_display::terminal_safe
+             ? list_records<name_display::terminal_safe>(players, out)
+             : list_records<name_display::as_stored>(players, out);
 }

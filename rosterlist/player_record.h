@@ -76,6 +76,18 @@ char sex_letter(unsigned char sex);
 inline constexpr std::size_t CLASS_ABBREV_SIZE = 2;
 const char* class_abbrev(unsigned char char_class);
 
+// Rewrites the record's name as a terminal shows it safely: every character
+// a terminal would act on becomes one '?'. Those are the C0 controls and DEL;
+// the C1 controls, written in UTF-8 (U+0080 to U+009F) or as single bytes
+// 0x80 to 0x9F outside a well-formed UTF-8 sequence; and the bidirectional
+// overrides and isolates U+202A to U+202E and U+2066 to U+2069. Well-formed
+// UTF-8 is taken strictly (no overlong forms, surrogates or code points past
+// U+10FFFF); the bytes of anything else count one by one, so that no control
+// can be rebuilt from them. Every other byte is kept: UTF-8 text of any
+// script, and the bytes 0xA0 to 0xFF of single-byte encodings. The name never
+// grows, so it still fits its field.
+void make_terminal_safe(player_record& record);
+
 // The longest line format_listing_line can make: every number at its widest
 // and a name of NAME_SIZE bytes. Piece by piece: the sequence number (an
 // int64), ". ID: ", player_id, " (", the sex letter, ") [", level, " ", the
@@ -99,9 +111,13 @@ struct listing_result {
   int error;  // errno of the failed read or write
 };
 
+// How names are shown: as stored, byte for byte, or made safe for a terminal
+// (see make_terminal_safe).
+enum class name_display { as_stored, terminal_safe };
+
 // Writes one listing line to `out` for every whole record of `players`, from
 // its current position to its end, numbered from 1. A final piece shorter
 // than a record is not a record and is not listed. Stops at the first read or
 // write that fails; the lines of the records read before a failed read are
 // written first.
-listing_result list_players(std::FILE* players, std::FILE* out);
+listing_result list_players(std::FILE* players, std::FILE* out, name_display names);

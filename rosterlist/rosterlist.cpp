@@ -61,7 +61,12 @@ int main(int argc, char* argv[]) {
     std::fputs("error writing listing: input file is output file\n", stderr);
     return FAILED;
   }
-  const listing_result result = list_players(players, stdout);
+  // Names are the players' own text: on a terminal, a control character in
+  // one could clear the screen or rewrite what was listed before it. A pipe
+  // or a file gets them exactly as stored.
+  const listing_result result =
+      list_players(players, stdout,
+                   output_is_terminal() ? name_display::terminal_safe : name_display::as_stored);
   switch (result.outcome) {
     case listing_outcome::write_error:
       report("error writing listing", result.error);

@@ -118,6 +118,35 @@ else
       "$way" timeout 20 "${TOOL[@]}"
   done
 
+  # Names are the players' own bytes. On a terminal, every character of a
+  # name that the terminal would act on is shown as '?', and what follows
+  # lines up as for that shown name; to a pipe, names go out as stored, even
+  # while standard input is a terminal.
+  stored=($'Evil\e[2J' $'\e]52;c;aGk=\a' $'Carriage\rReturn' $'Tab\tNew\nline'
+    $'\xe2\x80\xaeReversed' $'\xc2\x9b31mRed\x7f' $'\x9b31m8bit\xe9'
+    $'\xd0\x94\xd0\xbc\xd0\xb8\xd1\x82\xd1\x80\xd0\xb8\xd0\xb9' "$(printf '\e%.0s' {1..33})")
+  shown=($'Evil?[2J' '?]52;c;aGk=?' 'Carriage?Return' 'Tab?New?line' '?Reversed' '?31mRed?'
+    $'?31m8bit\xe9' $'\xd0\x94\xd0\xbc\xd0\xb8\xd1\x82\xd1\x80\xd0\xb8\xd0\xb9'
+    "$(printf '?%.0s' {1..33})")
+  for i in "${!stored[@]}"; do
+    player_record 1 4 27 "$i" -1 $((100 + i)) "${stored[i]}"
+  done >"$WORK/hostile"
+  for i in "${!stored[@]}"; do
+    line $((i + 1)) $((100 + i)) M 27 Wa "${stored[i]}" "$i" -1
+  done >"$WORK/hostile-as-stored"
+  for i in "${!shown[@]}"; do
+    line $((i + 1)) $((100 + i)) M 27 Wa "${shown[i]}" "$i" -1
+  done >"$WORK/hostile-on-terminal"
+  on_terminal=$(dirname "$0")/../on_terminal.py
+  expect "on a terminal, names show no control characters" 0 "file:$WORK/hostile-on-terminal" "" -- \
+    python3 "$on_terminal" stdout "${TOOL[@]}" "$WORK/hostile"
+  no_control_functions() {
+    ! grep -qP '[\x01-\x09\x0b-\x1f\x7f]|\xc2[\x80-\x9f]|\xe2\x80[\xaa-\xae]|\xe2\x81[\xa6-\xa9]' "$1"
+  }
+  check "and nothing a terminal acts on reaches it" no_control_functions "$WORK/out"
+  expect "to a pipe, names go out as stored, stdin a terminal or not" 0 \
+    "file:$WORK/hostile-as-stored" "" -- python3 "$on_terminal" stdin "${TOOL[@]}" "$WORK/hostile"
+
   if [ "$NOARGV" != none ]; then
     expect "no argv[0] at all" 0 "Usage: rosterlist playerfile-name"$'\n' "" -- \
       "$NOARGV" "${TOOL[-1]}"

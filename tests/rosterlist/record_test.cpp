@@ -119,6 +119,85 @@ TEST(ListingLineTest, ExactText) {
             "123456. ID: 99999999 (F) [ 5 Th] Eighteen Character        -1g        -1b\n");
 }
 
+struct safe_name_case {
+  const char* title;
+  std::string stored;
+  std::string shown;
+};
+
+const safe_name_case SAFE_NAME_CASES[] = {
+    {"plain ASCII", "Aldric the Bold", "Aldric the Bold"},
+    {"C0 controls, tab and newline among them", "a\x01\tb\nc\rd\x1b[2J\x1f", "a??b?c?d?[2J?"},
+    {"DEL", "Del\x7f", "Del?"},
+    {"a C1 control in UTF-8 is one ?",
+     "a\xc2\x80"
+     "b\xc2\x9b"
+     "2Jc\xc2\x9f",
+     "a?b?2Jc?"},
+    {"single C1 bytes outside UTF-8",
+     "\x9b"
+     "2J\x90q\x80\x9f",
+     "?2J?q??"},
+    {"the bidirectional overrides and isolates",
+     "\xe2\x80\xaa\xe2\x80\xae\xe2\x81\xa6\xe2\x81\xa9x", "????x"},
+    {"their neighbours are kept", "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xc2\xa0",
+     "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xc2\xa0"},
+    {"Cyrillic", "\xd0\x94\xd0\xbc\xd0\xb8\xd1\x82\xd1\x80\xd0\xb8\xd0\xb9",
+     "\xd0\x94\xd0\xbc\xd0\xb8\xd1\x82\xd1\x80\xd0\xb8\xd0\xb9"},
+    {"Arabic", "\xd9\x85\xd8\xad\xd9\x85\xd8\xaf", "\xd9\x85\xd8\xad\xd9\x85\xd8\xaf"},
+    {"CJK", "\xe5\xb1\xb1\xe7\x94\xb0\xe5\xa4\xaa\xe9\x83\x8e",
+     "\xe5\xb1\xb1\xe7\x94\xb0\xe5\xa4\xaa\xe9\x83\x8e"},
+    {"an emoji", "Drake \xf0\x9f\x90\x89", "Drake \xf0\x9f\x90\x89"},
+    {"a Latin-1 letter", "Ren\xe9", "Ren\xe9"},
+    {"a Latin-1 letter before 0x9B",
+     "Ren\xe9\x9b"
+     "2J",
+     "Ren\xe9?2J"},
+    {"an overlong two-byte CSI", "a\xc0\x9b", "a\xc0?"},
+    {"an overlong three-byte CSI", "a\xe0\x82\x9b", "a\xe0??"},
+    {"a surrogate", "a\xed\xa0\x80", "a\xed\xa0?"},
+    {"past U+10FFFF", "a\xf4\x90\x80\x80", "a\xf4???"},
+    {"a C1 sequence cut by the field's end", std::string(32, 'x') + "\xc2",
+     std::string(32, 'x') + "\xc2"},
+    {"an override cut by the field's end", std::string(31, 'x') + "\xe2\x80",
+     std::string(31, 'x') + "\xe2?"},
+    {"33 ESC bytes", std::string(33, '\x1b'), std::string(33, '?')},
+};
+
+void PrintTo(const safe_name_case& c, std::ostream* out) {
+  *out << c.title;
+}
+
+class TerminalSafeNameTest : public testing::TestWithParam<safe_name_case> {};
+
+TEST_P(TerminalSafeNameTest, ShowsWhatATerminalCannotActOn) {
+  player_record record =
+      decode_player_record(data(record_bytes({1, 4, 27, 1, 2, 3, GetParam().stored})));
+  make_terminal_safe(record);
+  EXPECT_EQ(record.name(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TerminalSafeNameTest, testing::ValuesIn(SAFE_NAME_CASES),
+                         case_name());
+
+TEST(TerminalSafeNameTest, AShorterNameIsPaddedMore) {
+  // A two-byte C1 shown as one '?': the line is printf's for the shown name.
+  const player_fields stored{1,
+                             4,
+                             27,
+                             15320,
+                             250000,
+                             1001,
+                             "Ab\xc2\x9b"
+                             "c"};
+  player_record record = decode_player_record(data(record_bytes(stored)));
+  make_terminal_safe(record);
+  char line[LISTING_LINE_MAX];
+  const std::size_t length = format_listing_line(line, 1, record);
+  EXPECT_EQ(std::string(line, length),
+            "    1. ID:  1001 (M) [27 Wa] Ab?c                 15320g    250000b\n");
+}
+
 TEST(CodeTableTest, SexLetters) {
   const struct {
     unsigned char code;
