@@ -96,9 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(nodes.size() == expected.size(), "node count");
   for (std::size_t i = 0; i < nodes.size(); ++i) {
-    check(std::string_view(nodes[i]->name) == expected[i].key, "key");
+    const auto key = node_key(*nodes[i]);
+    check(std::string_view(key.data()) == expected[i].key, "key");
     for (std::size_t b = expected[i].key.size(); b < RECIPIENT_KEY_SIZE; ++b) {
-      check(nodes[i]->name[b] == '\0', "key padding");
+      check(key[b] == '\0', "key padding");
     }
     std::size_t k = 0;
     for (const message_ref* ref = nodes[i]->refs; ref != nullptr; ref = ref->next, ++k) {

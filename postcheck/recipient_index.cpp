@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 // Room for the link to the previous block, rounded up so that what is carved
 // after it stays aligned.
@@ -37,10 +41,24 @@ void* block_pool::allocate(std::size_t size, std::size_t block_size) {
   return carved;
 }
 
+std::array<char, RECIPIENT_KEY_SIZE> node_key(const recipient_node& node) {
+  std::array<char, RECIPIENT_KEY_SIZE> key;
+  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
+    key[b] = static_cast<char>(node.key[b * WALK_GROUP]);
+  }
+  return key;
+}
+
+recipient_index::~recipient_index() {
+  while (newest_block != nullptr) {
+    node_block* older = newest_block->older;
+    std::free(newest_block);
+    newest_block = older;
+  }
+}
+
 namespace {
 
-// A few hundred names fill a node block; a small index then costs one block.
-constexpr std::size_t NODE_BLOCK_SIZE = 8192;
 constexpr std::size_t REF_BLOCK_SIZE = 65536;
 
 // A key as two words, zero-padded: two keys are equal exactly when both words
@@ -108,22 +126,173 @@ padded_key key_of_field(const unsigned char* field) {
   return key;
 }
 
-recipient_node* walk(recipient_node* node, const padded_key& key) {
-  for (; node != nullptr; node = node->next) {
-    std::uint64_t words[2];
-    std::memcpy(words, node->name, sizeof words);
-    if (((words[0] ^ key.words[0]) | (words[1] ^ key.words[1])) == 0) {
-      return node;
+// The wanted key, in the form the group compare takes, and the compare: bit
+// j of equal_keys is set when key j of the group equals the wanted one. Keys are compared byte by
+// byte, all of the group's at once, byte 0 first. When no key of the group matches the first
+// FIRST_LOOK bytes, the rest are not looked at: names share their first letter or two often, so
+// fewer would let most groups on to the whole compare, and which ones would
+// be a branch guessed wrong every other time.
+constexpr std::size_t FIRST_LOOK = 4;
+
+using group_keys = unsigned char[RECIPIENT_KEY_SIZE][WALK_GROUP];
+
+#ifdef __SSE2__
+// wanted[b] holds byte b of the key in every lane.
+struct wanted_key {
+  __m128i bytes[RECIPIENT_KEY_SIZE];
+};
+
+wanted_key spread(padded_key key) {
+  // From the words as they stand in registers: a 16-byte load of the two
+  // words just stored would wait for the stores to leave the core.
+  const __m128i whole = _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(key.words[0])),
+                                           _mm_cvtsi64_si128(static_cast<long long>(key.words[1])));
+  // Doubling each byte twice makes four copies of each, four bytes to a
+  // vector; a shuffle of dwords then fills a vector with one of them.
+  const __m128i pairs[2] = {_mm_unpacklo_epi8(whole, whole), _mm_unpackhi_epi8(whole, whole)};
+  wanted_key wanted;
+  for (std::size_t half = 0; half < 2; ++half) {
+    const __m128i quads[2] = {_mm_unpacklo_epi16(pairs[half], pairs[half]),
+                              _mm_unpackhi_epi16(pairs[half], pairs[half])};
+    for (std::size_t q = 0; q < 2; ++q) {
+      __m128i* four = wanted.bytes + 8 * half + 4 * q;
+      four[0] = _mm_shuffle_epi32(quads[q], 0x00);
+      four[1] = _mm_shuffle_epi32(quads[q], 0x55);
+      four[2] = _mm_shuffle_epi32(quads[q], 0xAA);
+      four[3] = _mm_shuffle_epi32(quads[q], 0xFF);
+    }
+  }
+  return wanted;
+}
+
+std::uint32_t equal_keys(const group_keys& keys, const wanted_key& wanted) {
+  static_assert(WALK_GROUP == 16, "one byte of every key of a group fills a vector");
+  const auto column = [&](std::size_t b) {
+    const auto* bytes = reinterpret_cast<const __m128i*>(keys[b]);
+    return _mm_cmpeq_epi8(_mm_load_si128(bytes), wanted.bytes[b]);
+  };
+  __m128i equal =
+      _mm_and_si128(_mm_and_si128(column(0), column(1)), _mm_and_si128(column(2), column(3)));
+  if (_mm_movemask_epi8(equal) == 0) {
+    return 0;
+  }
+  for (std::size_t b = FIRST_LOOK; b < RECIPIENT_KEY_SIZE; ++b) {
+    equal = _mm_and_si128(equal, column(b));
+  }
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(equal));
+}
+#else
+// The same with 64-bit words, eight keys' bytes to a word. wanted[b] holds
+// byte b of the key in every byte.
+struct wanted_key {
+  std::uint64_t bytes[RECIPIENT_KEY_SIZE];
+};
+
+wanted_key spread(padded_key key) {
+  unsigned char bytes[RECIPIENT_KEY_SIZE];
+  std::memcpy(bytes, key.words, sizeof bytes);
+  wanted_key wanted;
+  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
+    wanted.bytes[b] = bytes[b] * std::uint64_t{0x0101010101010101};
+  }
+  return wanted;
+}
+
+constexpr std::uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7F;
+
+// A word whose bytes are zero where the bytes of `word` are, 0x80 elsewhere:
+// exact for every byte, as no carry leaves a byte.
+std::uint64_t nonzero_bytes(std::uint64_t word) {
+  return (((word & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | word) & ~LOW_SEVEN_BITS;
+}
+
+// Bit k set when byte k of `word`, counted in memory order, is zero.
+std::uint32_t zero_byte_mask(std::uint64_t word) {
+  const std::uint64_t zeros = ~nonzero_bytes(word) & ~LOW_SEVEN_BITS;
+  // Each byte's flag moves to its own bit of the top byte; no two products
+  // meet.
+  auto mask = static_cast<std::uint32_t>(((zeros >> 7) * 0x0102040810204080u) >> 56);
+  if constexpr (std::endian::native == std::endian::big) {
+    // There memory byte k is the word's byte 7 - k.
+    std::uint32_t reversed = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+      reversed |= (mask >> bit & 1u) << (7 - bit);
+    }
+    mask = reversed;
+  }
+  return mask;
+}
+
+std::uint32_t equal_keys(const group_keys& keys, const wanted_key& wanted) {
+  constexpr std::size_t WORDS = WALK_GROUP / sizeof(std::uint64_t);
+  // Per key byte: zero while every byte of that key compared so far matched.
+  std::uint64_t differ[WORDS] = {};
+  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
+    for (std::size_t w = 0; w < WORDS; ++w) {
+      std::uint64_t bytes;
+      std::memcpy(&bytes, keys[b] + w * sizeof bytes, sizeof bytes);
+      differ[w] |= bytes ^ wanted.bytes[b];
+    }
+    if (b == FIRST_LOOK - 1 &&
+        (nonzero_bytes(differ[0]) & nonzero_bytes(differ[1])) == ~LOW_SEVEN_BITS) {
+      return 0;
+    }
+  }
+  return zero_byte_mask(differ[0]) | zero_byte_mask(differ[1]) << 8;
+}
+#endif
+static_assert(WALK_GROUP <= 32, "a group's outcome fits a 32-bit mask");
+
+// The list in order: each block from its last-carved node down to its first,
+// the newest block first. Within a group the highest place is the newest.
+recipient_node* walk(node_block* newest_block, padded_key key) {
+  const wanted_key wanted = spread(key);
+  for (node_block* block = newest_block; block != nullptr; block = block->older) {
+    for (std::size_t g = (block->count + WALK_GROUP - 1) / WALK_GROUP; g-- > 0;) {
+      const std::uint32_t equal = equal_keys(block->keys[g], wanted);
+      if (equal != 0) {
+        return block->nodes + g * WALK_GROUP + (std::bit_width(equal) - 1);
+      }
     }
   }
   return nullptr;
+}
+
+// Carves a node for `key` and puts it at the head of the list, or answers
+// null when memory has run out.
+recipient_node* add_node(recipient_index& index, const padded_key& key) {
+  node_block* block = index.newest_block;
+  if (block == nullptr || block->count == NODES_PER_BLOCK) {
+    // Zeroed, so that the walk may compare the nodes not yet carved: their
+    // empty key equals no name.
+    block = static_cast<node_block*>(std::calloc(1, sizeof(node_block)));
+    if (block == nullptr) {
+      return nullptr;
+    }
+    block->older = index.newest_block;
+    index.newest_block = block;
+  }
+  group_keys& keys = block->keys[block->count / WALK_GROUP];
+  const std::size_t place = block->count % WALK_GROUP;
+  unsigned char bytes[RECIPIENT_KEY_SIZE];
+  std::memcpy(bytes, key.words, sizeof bytes);
+  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
+    keys[b][place] = bytes[b];
+  }
+  recipient_node* node = block->nodes + block->count++;
+  // Byte b of the key lies b rows on, within the bytes of the group's keys.
+  node->key = reinterpret_cast<const unsigned char*>(keys) + place;
+  node->refs = nullptr;
+  node->next = index.head;
+  index.head = node;
+  return node;
 }
 
 // `key` is not empty.
 bool add_message(recipient_index& index, const padded_key& key, std::int64_t offset) {
   // Every name is filed under its key, a long one too: a node per message
   // to a long name would make every later walk pass all of them.
-  recipient_node* node = walk(index.head, key);
+  recipient_node* node = walk(index.newest_block, key);
   // Take the reference first, so that running out of memory leaves no node
   // without references behind.
   auto* ref = static_cast<message_ref*>(index.refs.allocate(sizeof(message_ref), REF_BLOCK_SIZE));
@@ -131,15 +300,10 @@ bool add_message(recipient_index& index, const padded_key& key, std::int64_t off
     return false;
   }
   if (node == nullptr) {
-    node =
-        static_cast<recipient_node*>(index.nodes.allocate(sizeof(recipient_node), NODE_BLOCK_SIZE));
+    node = add_node(index, key);
     if (node == nullptr) {
       return false;
     }
-    std::memcpy(node->name, key.words, sizeof node->name);
-    node->refs = nullptr;
-    node->next = index.head;
-    index.head = node;
   }
   ref->offset = offset;
   ref->next = node->refs;
@@ -155,7 +319,7 @@ const recipient_node* find_recipient(const recipient_index& index, std::string_v
   if (name.empty() || name.size() > RECIPIENT_KEY_MAX) {
     return nullptr;
   }
-  return walk(index.head, key_of(name));
+  return walk(index.newest_block, key_of(name));
 }
 
 bool index_message(recipient_index& index, std::string_view name, std::int64_t offset) {

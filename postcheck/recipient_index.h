@@ -6,8 +6,16 @@
 // new references go to the head of their node, newest first. A lookup walks
 // the list from the head and compares keys byte for byte: nothing is hashed
 // or sorted.
+//
+// Nodes are carved one after another from blocks, and each new one goes to
+// the head. So the list runs through the newest block from its last-carved
+// node down to its first, then on through the block before it, and so on:
+// the walk follows that order by place rather than by loading each node's
+// `next` before it can compare the next key, and it compares the keys of
+// WALK_GROUP nodes at once. The `next` links still make the list.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -22,17 +30,42 @@ struct message_ref {
   message_ref* next;    // the next older message, or null
 };
 
+// The walk compares the keys of this many nodes at once, and only then looks
+// at the outcome, so that where a name is found costs no mispredicted branch
+// in a short list.
+inline constexpr std::size_t WALK_GROUP = 16;
+
 struct recipient_node {
-  // Zero-padded to the full 16 bytes, so that two keys are equal exactly when
-  // their 16 bytes are.
-  alignas(std::uint64_t) char name[RECIPIENT_KEY_SIZE];
+  // The key, zero-padded to RECIPIENT_KEY_SIZE bytes so that two keys are
+  // equal exactly when all their bytes are. It is stored with the keys of
+  // the node's group, byte b at key[b * WALK_GROUP]; node_key gathers it.
+  const unsigned char* key;
   message_ref* refs;  // newest first; never empty
   recipient_node* next;
 };
 
-// Nodes and references are carved from blocks rather than allocated one by
-// one: nodes then sit side by side, so that a walk touches few cache lines,
-// and a reference costs its 16 bytes with no allocator overhead. Nothing is
+// A few hundred names fill a node block; a small index then costs one block.
+inline constexpr std::size_t GROUPS_PER_BLOCK = 16;
+inline constexpr std::size_t NODES_PER_BLOCK = GROUPS_PER_BLOCK * WALK_GROUP;
+
+struct node_block {
+  node_block* older;  // the block carved before this one, or null
+  std::size_t count;  // nodes carved so far; the rest are zero bytes, whose
+                      // empty key equals no name
+  // The keys, a group of WALK_GROUP nodes at a time and byte by byte:
+  // keys[g][b][j] is byte b of the key of nodes[g * WALK_GROUP + j]. One
+  // vector compare then tests byte b of a whole group's keys. They are kept
+  // apart from the nodes' links, so that a walk reads nothing but keys.
+  alignas(WALK_GROUP) unsigned char keys[GROUPS_PER_BLOCK][RECIPIENT_KEY_SIZE][WALK_GROUP];
+  recipient_node nodes[NODES_PER_BLOCK];
+};
+
+// The key of `node`, gathered from its group: RECIPIENT_KEY_SIZE bytes, the
+// name's characters followed by zero bytes.
+std::array<char, RECIPIENT_KEY_SIZE> node_key(const recipient_node& node);
+
+// References are carved from blocks rather than allocated one by one: a
+// reference then costs its 16 bytes with no allocator overhead. Nothing is
 // freed while the index lives.
 struct block_pool {
   block_pool() = default;
@@ -54,8 +87,13 @@ struct block_pool {
 };
 
 struct recipient_index {
+  recipient_index() = default;
+  recipient_index(const recipient_index&) = delete;
+  recipient_index& operator=(const recipient_index&) = delete;
+  ~recipient_index();
+
   recipient_node* head = nullptr;
-  block_pool nodes;
+  node_block* newest_block = nullptr;  // the block that holds head
   block_pool refs;
 };
 

@@ -1,8 +1,60 @@
 #include "player_record.h"
 
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Where the name ends: at the first zero byte of its field, or with the
+// field, as a name that fills it has no terminator and stops at the record's
+// end. Eight bytes at a time, and without a branch on the name's length,
+// which varies from one record to the next.
+std::size_t name_length(const unsigned char* field) {
+  static_assert(NAME_SIZE == 33, "two blocks of sixteen bytes and one more");
+  // Bit i set when byte i of the field is zero.
+  std::uint64_t zeros = field[32] == 0 ? std::uint64_t{1} << 32 : 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  for (std::size_t half = 0; half < 2; ++half) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + 16 * half));
+    const auto found = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
+    zeros |= std::uint64_t{found} << (16 * half);
+  }
+#else
+  constexpr std::uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7F;
+  for (std::size_t w = 0; w < 4; ++w) {
+    std::uint64_t word;
+    std::memcpy(&word, field + w * sizeof word, sizeof word);
+    // 0x80 in each zero byte, nothing elsewhere: exact, as no carry leaves a
+    // byte.
+    const std::uint64_t flags =
+        ~(((word & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | word) & ~LOW_SEVEN_BITS;
+    // Each byte's flag to its own bit of the top byte; no two products meet.
+    auto bits = static_cast<std::uint32_t>(((flags >> 7) * 0x0102040810204080u) >> 56);
+    if constexpr (std::endian::native == std::endian::big) {
+      // There the field's byte k is the word's byte 7 - k.
+      std::uint32_t reversed = 0;
+      for (int k = 0; k < 8; ++k) {
+        reversed |= (bits >> k & 1u) << (7 - k);
+      }
+      bits = reversed;
+    }
+    zeros |= std::uint64_t{bits} << (w * sizeof word);
+  }
+#endif
+  const auto first_zero = static_cast<std::size_t>(std::countr_zero(zeros));
+  return first_zero < NAME_SIZE ? first_zero : NAME_SIZE;
+}
+
+}  // namespace
 
 player_record decode_player_record(const unsigned char* bytes) {
   player_record record{bytes[SEX_OFFSET],
@@ -14,12 +66,7 @@ player_record decode_player_record(const unsigned char* bytes) {
                        {},
                        0};
   std::memcpy(record.name_field, bytes + NAME_OFFSET, NAME_SIZE);
-  // A name that fills its whole field has no terminator; it stops at the
-  // record's end and never reads on into the next record.
-  const void* end = std::memchr(record.name_field, 0, NAME_SIZE);
-  record.name_length =
-      end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - record.name_field)
-                     : NAME_SIZE;
+  record.name_length = name_length(bytes + NAME_OFFSET);
   return record;
 }
 
@@ -145,10 +192,9 @@ constexpr char DIGIT_PAIRS[] =
     "8081828384858687888990919293949596979899";
 
 // Writes the decimal digits of `magnitude` so that they end just before
-// `end`, and returns where they start. Only the sequence number ever needs
-// more than 32 bits, and 32-bit division is the cheaper.
-template <class Unsigned>
-char* put_digits_before(char* end, Unsigned magnitude) {
+// `end`, and returns where they start: the slow way, for the rare value past
+// 32 bits.
+char* put_digits_before(char* end, std::uint64_t magnitude) {
   while (magnitude >= 100) {
     const auto pair = static_cast<std::size_t>(magnitude % 100);
     magnitude /= 100;
@@ -164,45 +210,141 @@ char* put_digits_before(char* end, Unsigned magnitude) {
   return end;
 }
 
-// printf's "%<WIDTH>d": right-aligned in at least WIDTH columns. Most values
-// fit their width, and then the field is a copy of exactly WIDTH bytes from
-// a scratch buffer that holds blanks in front of the digits: no length to
-// work out first and no call for the copy.
-template <std::size_t WIDTH>
-char* put_number(char* out, std::int64_t value) {
-  constexpr std::size_t SCRATCH = 24;  // INT64_MIN takes 20 characters
-  static_assert(WIDTH <= SCRATCH);
-  char scratch[SCRATCH];
-  std::memset(scratch, ' ', sizeof scratch);
-  // Unsigned, so that negating INT64_MIN is defined.
-  const std::uint64_t magnitude =
-      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  char* first = magnitude <= UINT32_MAX
-                    ? put_digits_before(scratch + SCRATCH, static_cast<std::uint32_t>(magnitude))
-                    : put_digits_before(scratch + SCRATCH, magnitude);
-  if (value < 0) {
+// The eight decimal digits of `value`, below 10^8, leading zeros included:
+// digit k, counted from the first written, in byte k of the result, counted
+// from the least significant. All eight are worked out at once within one
+// 64-bit word: the value is split into two halves of four digits, each of
+// those into two of two, and each of those into two digits, dividing by
+// multiplying, with every part in a lane of its own that no carry leaves.
+std::uint64_t eight_digits(std::uint32_t value) {
+  const std::uint64_t fours = value / 10000 | std::uint64_t{value % 10000} << 32;
+  const std::uint64_t hundreds = (fours * 10486 >> 20) & 0x0000007F0000007F;  // x / 100, x < 10^4
+  const std::uint64_t twos = hundreds | (fours - 100 * hundreds) << 16;
+  const std::uint64_t tens = (twos * 103 >> 10) & 0x000F000F000F000F;  // x / 10, x < 100
+  return tens | (twos - 10 * tens) << 8;
+}
+
+// Stores byte k of `lanes`, counted from the least significant, at out[k].
+void put_lanes(char* out, std::uint64_t lanes) {
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t swapped = 0;
+    for (int k = 0; k < 8; ++k) {
+      swapped = swapped << 8 | (lanes >> (8 * k) & 0xFF);
+    }
+    lanes = swapped;
+  }
+  std::memcpy(out, &lanes, sizeof lanes);
+}
+
+constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101;
+
+// printf's "%<WIDTH>d": right-aligned in at least WIDTH columns. The text is
+// put together in registers, a lane a digit, and stored in a few fixed-size
+// pieces straight to `out`: nothing is read back from memory just written,
+// which would wait for the stores, and no branch depends on the number of
+// digits, which varies from one record to the next. Bytes may be written up
+// to LONGEST, the longest text of the value's type, past `out`, and eight
+// bytes past it in any case; what lies past the field is overwritten by
+// what the line says next.
+template <std::size_t WIDTH, class Integer>
+char* put_number(char* out, Integer value) {
+  constexpr std::size_t LONGEST = std::numeric_limits<Integer>::digits10 + 1 +
+                                  (std::numeric_limits<Integer>::is_signed ? 1 : 0);
+  static_assert(WIDTH <= 9 && WIDTH <= LONGEST && LONGEST <= 20);
+  // The sign as a mask of all ones or none, and the magnitude from it, both
+  // without a branch: signs are as good as random from one record to the
+  // next. Unsigned, so that negating INT64_MIN is defined.
+  const auto bits = static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
+  const std::uint64_t sign = 0 - (bits >> 63);
+  const std::uint64_t magnitude = (bits ^ sign) - sign;
+  const bool negative = sign != 0;
+  if (std::numeric_limits<Integer>::max() < 100000000 || magnitude < 100000000) {
+    const std::uint64_t lanes = eight_digits(static_cast<std::uint32_t>(magnitude));
+    // Leading zeros are shown as blanks, the last digit excepted, and the
+    // sign takes the place of the blank before the first digit.
+    const int zeros = std::countr_zero(lanes | std::uint64_t{1} << 56) / 8;
+    const std::uint64_t before_digits = (std::uint64_t{1} << (8 * zeros)) - 1;
+    std::uint64_t text = lanes + '0' * EVERY_BYTE - (before_digits & 0x10 * EVERY_BYTE);
+    const std::uint64_t sign_lane = before_digits ^ (before_digits >> 8);  // 0 when no zeros
+    text += sign & sign_lane & ('-' - ' ') * EVERY_BYTE;
+    const std::size_t length = 8 - static_cast<std::size_t>(zeros) + (sign & 1);
+    const std::size_t shown = length > WIDTH ? length : WIDTH;
+    if (shown <= 8) {
+      put_lanes(out, text >> (8 * (8 - shown)));
+    } else {
+      // Nine: a blank or the sign of eight digits, then the eight.
+      put_lanes(out, ' ' * EVERY_BYTE);
+      out[shown - 9] = static_cast<char>(' ' + (sign & (zeros == 0 ? '-' - ' ' : 0)));
+      put_lanes(out + shown - 8, text);
+    }
+    return out + shown;
+  }
+  if (sizeof(Integer) <= sizeof(std::int32_t) || magnitude <= UINT32_MAX) {
+    // Nine or ten digits: wider than any width, so the field is the text.
+    const auto high = static_cast<std::uint32_t>(magnitude / 100000000);  // 1 to 42
+    const std::size_t one_digit = high < 10 ? 1 : 0;
+    const std::size_t length = 10 - one_digit + (sign & 1);
+    // The sign, or a blank that the high digits then cover.
+    out[0] = static_cast<char>(' ' + (sign & ('-' - ' ')));
+    // A one-digit high part brings the next pair's first digit along, which
+    // the low digits then cover.
+    std::memcpy(out + length - 10 + one_digit, DIGIT_PAIRS + 2 * high + one_digit, 2);
+    const auto low = static_cast<std::uint32_t>(magnitude % 100000000);
+    put_lanes(out + length - 8, eight_digits(low) + '0' * EVERY_BYTE);
+    return out + length;
+  }
+  // Only a sequence number gets here, after four billion lines.
+  char digits[24];
+  char* first = put_digits_before(digits + sizeof digits, magnitude);
+  if (negative) {
     *--first = '-';
   }
-  const auto length = static_cast<std::size_t>(scratch + SCRATCH - first);
-  if (length <= WIDTH) {
-    std::memcpy(out, scratch + SCRATCH - WIDTH, WIDTH);
-    return out + WIDTH;
-  }
-  return put_text(out, std::string_view(first, length));
+  const auto length = static_cast<std::size_t>(digits + sizeof digits - first);
+  std::memcpy(out, first, length);
+  return out + length;
 }
 
 // printf's "%-16s": the name, then blanks up to 16 columns. The whole name
-// field is copied at once, a constant size, and blanks laid over what follows
-// a shorter name; bytes past the line's end are overwritten by what comes
-// next.
+// field is copied at once, a constant size, and sixteen blanks laid over what
+// follows a shorter name, within the field's bytes; bytes past the line's
+// end are overwritten by what comes next.
 char* put_name(char* out, const player_record& record) {
   constexpr std::size_t COLUMNS = 16;
-  static_assert(COLUMNS <= NAME_SIZE);
+  static_assert(2 * COLUMNS <= NAME_SIZE, "the blanks stay within the copied field");
+  constexpr char BLANKS[COLUMNS + 1] = "                ";
   std::memcpy(out, record.name_field, NAME_SIZE);
-  for (std::size_t i = record.name_length; i < COLUMNS; ++i) {
-    out[i] = ' ';
+  if (record.name_length < COLUMNS) {
+    std::memcpy(out + record.name_length, BLANKS, COLUMNS);
+    return out + COLUMNS;
   }
-  return out + (record.name_length > COLUMNS ? record.name_length : COLUMNS);
+  return out + record.name_length;
+}
+
+// printf's "%2d" of a level, 0 to 255, from a table: a level is one of few
+// values, and the table is cheaper than working the digits out.
+struct level_text {
+  char text[4];
+  std::size_t length;
+};
+
+constexpr std::array<level_text, 256> LEVEL_TEXTS = [] {
+  std::array<level_text, 256> texts{};
+  for (std::size_t level = 0; level < texts.size(); ++level) {
+    level_text& entry = texts[level];
+    entry.length = level < 100 ? 2 : 3;
+    entry.text[0] = level < 10 ? ' ' : static_cast<char>('0' + level / (level < 100 ? 10 : 100));
+    entry.text[1] = level < 100 ? static_cast<char>('0' + level % 10)
+                                : static_cast<char>('0' + level / 10 % 10);
+    entry.text[2] = level < 100 ? ' ' : static_cast<char>('0' + level % 10);
+    entry.text[3] = ' ';
+  }
+  return texts;
+}();
+
+char* put_level(char* out, unsigned char level) {
+  const level_text& entry = LEVEL_TEXTS[level];
+  std::memcpy(out, entry.text, sizeof entry.text);
+  return out + entry.length;
 }
 
 }  // namespace
@@ -215,7 +357,7 @@ std::size_t format_listing_line(char* out, std::int64_t sequence, const player_r
   p = put_text(p, " (");
   *p++ = sex_letter(record.sex);
   p = put_text(p, ") [");
-  p = put_number<2>(p, record.level);
+  p = put_level(p, record.level);
   *p++ = ' ';
   std::memcpy(p, class_abbrev(record.char_class), CLASS_ABBREV_SIZE);
   p += CLASS_ABBREV_SIZE;

@@ -19,7 +19,7 @@ using index_listing = std::vector<listed_node>;
 inline index_listing list_index(const recipient_index& index) {
   index_listing listing;
   for (const recipient_node* node = index.head; node != nullptr; node = node->next) {
-    listed_node entry{node->name, {}};
+    listed_node entry{node_key(*node).data(), {}};
     for (const message_ref* ref = node->refs; ref != nullptr; ref = ref->next) {
       entry.offsets.push_back(ref->offset);
     }

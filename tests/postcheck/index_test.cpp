@@ -104,9 +104,10 @@ TEST(IndexTest, KeysAreZeroPaddedToTheirFullSize) {
   ASSERT_TRUE(index_message(index, "Bartholomew Fairwind", 0));
   ASSERT_TRUE(index_message(index, "Al", 100));
   for (const recipient_node* node = index.head; node != nullptr; node = node->next) {
-    const std::size_t length = std::char_traits<char>::length(node->name);
+    const auto key = node_key(*node);
+    const std::size_t length = std::char_traits<char>::length(key.data());
     for (std::size_t i = length; i < RECIPIENT_KEY_SIZE; ++i) {
-      EXPECT_EQ(node->name[i], '\0') << node->name << " byte " << i;
+      EXPECT_EQ(key[i], '\0') << key.data() << " byte " << i;
     }
   }
 }
@@ -155,9 +156,40 @@ TEST(IndexTest, OneNodePerKeyAndTheSameAnswers) {
     const recipient_node* found = find_recipient(index, q);
     EXPECT_EQ(found != nullptr, has_mail) << "query \"" << q << '"';
     if (found != nullptr) {
-      EXPECT_EQ(std::string(found->name), q);
+      EXPECT_EQ(std::string(node_key(*found).data()), q);
     }
   }
+}
+
+TEST(IndexTest, TheWalkFindsWhatTheLinksHold) {
+  // Thousands of names, many blocks' worth and a part-filled last block,
+  // that share their first bytes in every way: each node in the list, found
+  // by following the `next` links from the head, must be what a lookup of
+  // its key answers; and a name one byte away from a key is found exactly
+  // when it is a key itself.
+  recipient_index index;
+  std::set<std::string> keys;
+  for (int n = 0; n < 3000; ++n) {
+    const std::string name = n % 3 == 1 ? std::to_string(n) + " of the Realm"  // cut at 15
+                                        : "Player" + std::to_string(n * 7919 % 10007);
+    keys.insert(name.substr(0, RECIPIENT_KEY_MAX));
+    ASSERT_TRUE(index_message(index, name, n * 100));
+  }
+  std::size_t listed = 0;
+  for (const recipient_node* node = index.head; node != nullptr; node = node->next, ++listed) {
+    const std::string key = node_key(*node).data();
+    ASSERT_EQ(find_recipient(index, key), node) << key;
+    for (std::size_t at = 0; at < key.size(); ++at) {
+      std::string near = key;
+      near[at] = static_cast<char>(near[at] ^ 0x21);
+      const recipient_node* found = find_recipient(index, near);
+      ASSERT_EQ(found != nullptr, keys.count(near) == 1) << near;
+      if (found != nullptr) {
+        EXPECT_EQ(std::string(node_key(*found).data()), near);
+      }
+    }
+  }
+  EXPECT_EQ(listed, keys.size());
 }
 
 TEST(IndexTest, ManyNamesAndMessagesSpanSeveralBlocks) {

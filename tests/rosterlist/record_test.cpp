@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "case_name.h"
 #include "player_record.h"
@@ -110,6 +111,31 @@ TEST_P(ListingLineTest, MatchesPrintfWithTheListingFormat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListingLineTest, testing::ValuesIn(CASES), case_name());
+
+TEST(ListingLineTest, NumbersOfEveryLengthAndSign) {
+  // Every number of digits each field can have, both signs, and the values
+  // either side of each power of ten, against printf; every level.
+  std::vector<std::int64_t> values = {0, INT_MIN, INT_MAX, INT_MIN + 1, INT_MAX - 1};
+  for (std::int64_t power = 1; power <= 1000000000; power *= 10) {
+    for (std::int64_t value : {power - 1, power, power + 1, 4 * power + 2}) {
+      values.push_back(value);
+      values.push_back(-value);
+    }
+  }
+  for (std::int64_t value : values) {
+    if (value < INT_MIN || value > INT_MAX) {
+      continue;
+    }
+    const auto v = static_cast<std::int32_t>(value);
+    const player_fields fields{1, 4, static_cast<unsigned char>(value & 0xff), v, v, v, "Ann"};
+    // printf's %d takes the sequence number as an int.
+    const std::int64_t sequence = value >= 0 ? value : -(value + 1);
+    const std::string letters = "MWa";
+    EXPECT_EQ(format(sequence, record_bytes(fields)),
+              printf_line(sequence, fields, letters.c_str()))
+        << value;
+  }
+}
 
 TEST(ListingLineTest, ExactText) {
   // One line spelt out in full, independent of printf, as a reader sees it.
