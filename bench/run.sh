@@ -1,95 +1,145 @@
 #!/usr/bin/env bash
 # Whole-process timings of both tools against `cat FILE >/dev/null` of the
 # same file, side by side in one hyperfine run each, with a warm page cache.
-# Prints median wall-time ratios, the growth from 1x to 4x the file size, and
-# peak memory.
+# Prints the table of medians and ratios, the growth from 1x to 4x the file,
+# and peak memory; writes every median to build/bench/results.csv and draws
+# docs/bench-size.svg (time against file size) and docs/bench-names.svg
+# (postcheck's time against the number of distinct names) with gnuplot.
 #
 # BENCH_RUNS (default 30) runs per command; BENCH_DATA (default
-# build/bench-data) holds the generated files, about 1.8 GB, kept between runs.
+# build/bench-data) holds the generated files, about 2.5 GB, kept between
+# runs; BENCH_BEFORE, a folder holding postcheck/postcheck and
+# rosterlist/rosterlist of another build, times those in the same hyperfine
+# runs too, as "before".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${BENCH_RUNS:-30}
 data=${BENCH_DATA:-build/bench-data}
-for tool in hyperfine /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "bench needs $tool (Debian: hyperfine, time)"; exit 1; }
+before=${BENCH_BEFORE:-}
+out=build/bench
+for tool in hyperfine /usr/bin/time gnuplot; do
+  command -v "$tool" >/dev/null ||
+    { echo "bench needs $tool (Debian: hyperfine, time, gnuplot-nox)"; exit 1; }
 done
 
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
 bin=build/release
-mkdir -p "$data"
+mkdir -p "$data" "$out/plot" docs
+rm -f "$out"/plot/*.dat
+echo "case,tool,file_mb,names,median_ms,cat_median_ms,ratio" >"$out/results.csv"
 
-# generate FILE GENDATA-ARGS...: generate once; keep gendata's count of
-# waiting messages beside a mail file.
+# generate NAME KIND ARGS...: `gendata KIND FILE ARGS...` once, into
+# $data/NAME; gendata's count of waiting messages is kept beside it.
 generate() {
-  local file=$data/$1
-  shift
+  local name=$1 kind=$2 file=$data/$1
+  shift 2
   if [ ! -e "$file" ]; then
-    "$bin/tools/gendata" "$1" "$file" "${@:2}" >"$file.summary"
+    "$bin/tools/gendata" "$kind" "$file.tmp" "$@" >"$file.summary"
+    mv "$file.tmp" "$file"
   fi
 }
 generate players-200k players 200000
+generate players-400k players 400000
 generate players-800k players 800000
 generate mail-1m-10 mail 1000000 10 70
+generate mail-2m-10 mail 2000000 10 70
 generate mail-4m-10 mail 4000000 10 70
-generate mail-1m-1000 mail 1000000 1000 70
+for names in 100 1000 10000; do
+  generate "mail-1m-$names" mail 1000000 "$names" 70
+done
+generate mail-160k-long mail 160000 1 100 1 50
+for names in 1000 3000 10000 30000 100000; do
+  generate "distinct-$names" distinct "$names"
+done
 : >"$data/empty"
 
-# median COMMAND-NAME CSV: hyperfine's median for one command, in seconds.
-median() { awk -F, -v name="$1" '$1 == name { print $4 }' "$2"; }
+megabytes() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1e6 }'; }
 
-# versus_cat TITLE FILE COMMAND...: tool against cat on FILE; prints and keeps
-# the ratio of medians in $ratio and the tool's median in $tool_median.
+# median NAME CSV: hyperfine's median for one command, in milliseconds.
+median() { awk -F, -v name="$1" '$1 == name { printf "%.2f", $4 * 1000 }' "$2"; }
+
+# versus_cat CASE TOOL FILE NAMES ARGS...: the tool (and the build before,
+# if any) against cat on FILE, in one hyperfine run. Sets $tool_ms and
+# $cat_ms, prints a table row and adds it to the CSV.
 versus_cat() {
-  local title=$1 file=$2
-  shift 2
+  local title=$1 tool=$2 file=$3 names=$4
+  shift 4
   local csv
   csv=$(mktemp)
+  local commands=(-n cat "cat $file" -n tool "$bin/$tool/$tool $file $*")
+  if [ -n "$before" ]; then commands+=(-n before "$before/$tool/$tool $file $*"); fi
   cat "$file" >/dev/null # into the page cache
-  hyperfine -N --style none --warmup 3 --runs "$runs" --export-csv "$csv" \
-    -n cat "cat $file" -n tool "$*" >/dev/null
-  local cat_median
-  cat_median=$(median cat "$csv")
-  tool_median=$(median tool "$csv")
-  ratio=$(awk -v t="$tool_median" -v c="$cat_median" 'BEGIN { printf "%.2f", t / c }')
-  printf '%-44s cat %7.1f ms   tool %7.1f ms   ratio %5sx\n' "$title" \
-    "$(awk -v s="$cat_median" 'BEGIN { print s * 1000 }')" \
-    "$(awk -v s="$tool_median" 'BEGIN { print s * 1000 }')" "$ratio"
+  hyperfine -N -i --style none --warmup 3 --runs "$runs" --export-csv "$csv" "${commands[@]}" \
+    >/dev/null
+  cat_ms=$(median cat "$csv")
+  tool_ms=$(median tool "$csv")
+  local ratio before_text=""
+  ratio=$(awk -v t="$tool_ms" -v c="$cat_ms" 'BEGIN { printf "%.2f", t / c }')
+  if [ -n "$before" ]; then
+    local before_ms
+    before_ms=$(median before "$csv")
+    before_text=$(awk -v b="$before_ms" -v c="$cat_ms" \
+      'BEGIN { printf "   before %8.1f ms %6.2fx", b, b / c }')
+  fi
+  printf '%-46s cat %7.1f ms   tool %8.1f ms %6.2fx%s\n' "$title" "$cat_ms" "$tool_ms" "$ratio" \
+    "$before_text"
+  echo "$title,$tool,$(megabytes "$file"),$names,$tool_ms,$cat_ms,$ratio" >>"$out/results.csv"
   rm -f "$csv"
 }
 
 growth() {
-  awk -v a="$1" -v b="$2" 'BEGIN { printf "%-44s 4x the file takes %.2fx the time\n", "  growth", b / a }'
+  awk -v a="$1" -v b="$2" 'BEGIN { printf "%-46s 4x the file takes %.2fx the time\n", "  growth", b / a }'
 }
+
+# plot_point SERIES X Y: one point of a picture's series.
+plot_point() { echo "$2 $3" >>"$out/plot/$1.dat"; }
 
 peak_kib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 
 echo "== rosterlist, output to /dev/null"
-versus_cat "rosterlist 200,000 records" "$data/players-200k" \
-  "$bin/rosterlist/rosterlist $data/players-200k"
-small=$tool_median
-versus_cat "rosterlist 800,000 records" "$data/players-800k" \
-  "$bin/rosterlist/rosterlist $data/players-800k"
-growth "$small" "$tool_median"
+for size in 200k 400k 800k; do
+  file=$data/players-$size
+  versus_cat "rosterlist $size records" rosterlist "$file" ""
+  plot_point rosterlist "$(megabytes "$file")" "$tool_ms"
+  plot_point cat-players "$(megabytes "$file")" "$cat_ms"
+  case $size in 200k) small=$tool_ms ;; 800k) growth "$small" "$tool_ms" ;; esac
+done
 echo "  peak memory: $(peak_kib "$bin/rosterlist/rosterlist" "$data/empty") KiB (empty file)," \
-  "$(peak_kib "$bin/rosterlist/rosterlist" "$data/players-200k") KiB (200,000)," \
-  "$(peak_kib "$bin/rosterlist/rosterlist" "$data/players-800k") KiB (800,000)"
+  "$(peak_kib "$bin/rosterlist/rosterlist" "$data/players-200k") KiB (200k)," \
+  "$(peak_kib "$bin/rosterlist/rosterlist" "$data/players-800k") KiB (800k)"
 
-echo "== postcheck"
-versus_cat "postcheck 1,000,000 records, 10 names" "$data/mail-1m-10" \
-  "$bin/postcheck/postcheck $data/mail-1m-10 Alal0"
-small=$tool_median
-versus_cat "postcheck 4,000,000 records, 10 names" "$data/mail-4m-10" \
-  "$bin/postcheck/postcheck $data/mail-4m-10 Alal0"
-growth "$small" "$tool_median"
-versus_cat "postcheck 1,000,000 records, 1,000 names" "$data/mail-1m-1000" \
-  "$bin/postcheck/postcheck $data/mail-1m-1000 Alal0"
+echo "== postcheck, 70% of the records waiting, 10 names"
+for size in 1m 2m 4m; do
+  file=$data/mail-$size-10
+  versus_cat "postcheck $size records, 10 names" postcheck "$file" 10 Alal0
+  plot_point postcheck "$(megabytes "$file")" "$tool_ms"
+  plot_point cat-mail "$(megabytes "$file")" "$cat_ms"
+  case $size in 1m) small=$tool_ms ;; 4m) growth "$small" "$tool_ms" ;; esac
+done
 
+echo "== postcheck, distinct names"
+plot_point names-1m 10 "$small"
+for names in 100 1000 10000; do
+  versus_cat "postcheck 1m records, $names names" postcheck "$data/mail-1m-$names" "$names" Alal0
+  plot_point names-1m "$names" "$tool_ms"
+done
+for names in 1000 3000 10000 30000 100000; do
+  versus_cat "postcheck $names messages, each a name of its own" postcheck \
+    "$data/distinct-$names" "$names" Alal0
+  plot_point names-distinct "$names" "$tool_ms"
+done
+versus_cat "postcheck 160k messages, half to a long name" postcheck "$data/mail-160k-long" 2 Alal0
+
+echo "== postcheck memory"
 empty_kib=$(peak_kib "$bin/postcheck/postcheck" "$data/empty" Alal0 || true)
-for file in mail-1m-10 mail-1m-1000 mail-4m-10; do
-  full_kib=$(peak_kib "$bin/postcheck/postcheck" "$data/$file" Alal0)
+for file in mail-1m-10 mail-1m-1000 mail-4m-10 mail-160k-long; do
+  full_kib=$(peak_kib "$bin/postcheck/postcheck" "$data/$file" Alal0 || true)
   waiting=$(awk '{ print $3 }' "$data/$file.summary")
   awk -v f="$full_kib" -v e="$empty_kib" -v w="$waiting" -v name="$file" 'BEGIN {
-    printf "  peak memory %-14s %6d KiB, %6d KiB above an empty file: %.1f bytes per waiting message (%d)\n",
+    printf "  peak memory %-16s %7d KiB, %7d KiB above an empty file: %.1f bytes per waiting message (%d)\n",
            name, f, f - e, (f - e) * 1024 / w, w }'
 done
+
+gnuplot -e "data='$out/plot'; docs='docs'" bench/plot.gp
+echo "== wrote $out/results.csv, docs/bench-size.svg, docs/bench-names.svg"
