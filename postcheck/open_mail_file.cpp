@@ -1,10 +1,14 @@
-// The one place where opening the mail file differs between platforms.
+// The one place where opening the mail file, and reading the command line,
+// differ between platforms.
 #include "open_mail_file.h"
 
 #include <cerrno>
 
 #ifdef _WIN32
 #include <share.h>
+#include <windows.h>
+
+#include <cwchar>
 
 // The C runtime keeps descriptors 0, 1 and 2 for the standard streams even
 // when the process was started without them, so the mail file can never take
@@ -13,8 +17,56 @@ bool reserve_standard_descriptors() {
   return true;
 }
 
-std::FILE* open_mail_file(const char* path) {
-  return _fsopen(path, "rb", _SH_DENYWR);
+namespace {
+
+// argv[index] as the wide command line has it, or null. The narrow argv
+// holds the arguments converted to the ANSI code page with "best fit": a
+// character the code page lacks becomes a look-alike or '?', so that a path
+// could name another file, and a name another player.
+const wchar_t* wide_argument(int index) {
+  static int count = 0;
+  static wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  return arguments != nullptr && index < count ? arguments[index] : nullptr;
+}
+
+}  // namespace
+
+std::FILE* open_mail_file(char*[], int index) {
+  const wchar_t* path = wide_argument(index);
+  if (path == nullptr) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  return _wfsopen(path, L"rb", _SH_DENYWR);
+}
+
+bool stored_name(char*[], int index, std::string& name) {
+  const wchar_t* wide = wide_argument(index);
+  if (wide == nullptr) {
+    return false;
+  }
+  // No best fit: a character the code page cannot hold must not turn into a
+  // look-alike that another player's name holds. Where the ANSI code page is
+  // UTF-8, every character fits, and the call takes no such flags.
+  const UINT code_page = GetACP();
+  const bool utf8 = code_page == CP_UTF8;
+  const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+  BOOL used_default = FALSE;
+  BOOL* const check_default = utf8 ? nullptr : &used_default;
+  const auto length = static_cast<int>(std::wcslen(wide));
+  if (length == 0) {
+    name.clear();
+    return true;
+  }
+  const int size =
+      WideCharToMultiByte(code_page, flags, wide, length, nullptr, 0, nullptr, check_default);
+  if (size <= 0 || used_default) {
+    return false;
+  }
+  name.resize(static_cast<std::size_t>(size));
+  return WideCharToMultiByte(code_page, flags, wide, length, name.data(), size, nullptr,
+                             check_default) == size &&
+         !used_default;
 }
 
 #else
@@ -40,8 +92,8 @@ bool reserve_standard_descriptors() {
   return true;
 }
 
-std::FILE* open_mail_file(const char* path) {
-  std::FILE* mail = std::fopen(path, "rb");
+std::FILE* open_mail_file(char* argv[], int index) {
+  std::FILE* mail = std::fopen(argv[index], "rb");
   if (mail == nullptr) {
     return nullptr;
   }
@@ -54,5 +106,12 @@ std::FILE* open_mail_file(const char* path) {
     return nullptr;
   }
   return mail;
+}
+
+// Names are bytes on both sides: the command line's are compared as they
+// come.
+bool stored_name(char* argv[], int index, std::string& name) {
+  name = argv[index];
+  return true;
 }
 #endif

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // Makes sure that descriptors 0, 1 and 2 are open before the mail file is:
 // one left closed by the caller would otherwise go to the mail file, and
@@ -10,8 +11,18 @@
 // false with errno set when that cannot be done.
 bool reserve_standard_descriptors();
 
-// Opens the mail file for reading as untranslated bytes, denying other
-// processes write access while it is open where the platform can (Windows);
-// an open that such a writer already blocks fails. Returns null with errno
-// set when the file cannot be read, a directory included.
-std::FILE* open_mail_file(const char* path);
+// Opens the mail file that command-line argument argv[index] names, for
+// reading as untranslated bytes, denying other processes write access while
+// it is open where the platform can (Windows); an open that such a writer
+// already blocks fails. On Windows the path is taken from the wide command
+// line, so that a path the ANSI code page cannot hold opens as typed, and
+// never as a look-alike. Returns null with errno set when the file cannot be
+// read, a directory included.
+std::FILE* open_mail_file(char* argv[], int index);
+
+// The player name that argv[index] gives, as the game stores names: the
+// command line's bytes on POSIX; on Windows, the wide argument in the ANSI
+// code page, in which a Windows game writes its names. Returns false when the
+// name has a character that the code page cannot hold: no stored name can
+// equal it.
+bool stored_name(char* argv[], int index, std::string& name);

@@ -3,7 +3,7 @@
 // standard output, so that a login script can use it as a plain condition.
 #include <cerrno>
 #include <cstdio>
-#include <string_view>
+#include <string>
 
 #include "mail_file.h"
 #include "open_mail_file.h"
@@ -14,12 +14,12 @@ namespace {
 constexpr int HAS_MAIL = 0;
 constexpr int NO_MAIL = 1;  // also every failure: only 0 is a definite yes
 
-// Reads the mail file at `path` into the index. Returns false when it cannot,
-// having said why on standard error.
-bool scan_mail_file(const char* path, recipient_index& index) {
+// Reads the mail file that argv[1] names into the index. Returns false when
+// it cannot, having said why on standard error.
+bool scan_mail_file(char* argv[], recipient_index& index) {
   // The path is used whole, whatever its length: a shortened path would name
   // another file.
-  std::FILE* mail = reserve_standard_descriptors() ? open_mail_file(path) : nullptr;
+  std::FILE* mail = reserve_standard_descriptors() ? open_mail_file(argv, 1) : nullptr;
   if (mail == nullptr) {
     std::perror("Error opening mail file for read");
     return false;
@@ -48,8 +48,13 @@ int main(int argc, char* argv[]) {
   // The whole file is read even for a name that cannot be found, so that a
   // file that cannot be read is always reported.
   static recipient_index index;
-  if (!scan_mail_file(argv[1], index)) {
+  if (!scan_mail_file(argv, index)) {
     return NO_MAIL;
   }
-  return find_recipient(index, std::string_view(argv[2])) != nullptr ? HAS_MAIL : NO_MAIL;
+  // A name that the game could not have stored has no mail.
+  std::string name;
+  if (!stored_name(argv, 2, name)) {
+    return NO_MAIL;
+  }
+  return find_recipient(index, name) != nullptr ? HAS_MAIL : NO_MAIL;
 }

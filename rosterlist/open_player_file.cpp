@@ -6,6 +6,7 @@
 #include <share.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstring>
 
 // The C runtime keeps descriptors 0, 1 and 2 for the standard streams even
@@ -15,8 +16,28 @@ bool reserve_standard_descriptors() {
   return true;
 }
 
-std::FILE* open_player_file(const char* path) {
-  return _fsopen(path, "r+b", _SH_DENYWR);
+std::FILE* open_player_file(char*[], int index) {
+  // The narrow argv holds the arguments converted to the ANSI code page with
+  // "best fit": a character the code page lacks becomes a look-alike or '?',
+  // so that a path could name another file.
+  int count = 0;
+  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (arguments == nullptr || index >= count) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  return _wfsopen(arguments[index], L"r+b", _SH_DENYWR);
+}
+
+int output_error(int error) {
+  switch (GetLastError()) {
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
+      return EPIPE;
+    default:
+      return error;
+  }
 }
 
 bool is_standard_output(std::FILE* players) {
@@ -71,7 +92,8 @@ bool reserve_standard_descriptors() {
 
 // A directory needs no check of its own here: opening one for writing fails
 // with EISDIR.
-std::FILE* open_player_file(const char* path) {
+std::FILE* open_player_file(char* argv[], int index) {
+  const char* path = argv[index];
   std::FILE* players = std::fopen(path, "r+b");
   if (players == nullptr) {
     return nullptr;
@@ -99,5 +121,9 @@ bool is_standard_output(std::FILE* players) {
 }
 bool output_is_terminal() {
   return isatty(STDOUT_FILENO) != 0;
+}
+
+int output_error(int error) {
+  return error;
 }
 #endif

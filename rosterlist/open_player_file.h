@@ -11,14 +11,16 @@
 // set when that cannot be done.
 bool reserve_standard_descriptors();
 
-// Opens an existing player file for update (reading and writing, untranslated
-// bytes), denying other processes write access while it is open where the
-// platform can (Windows); an open that such a writer already blocks fails.
-// Nothing is ever written through it, but a file that cannot be opened for
-// writing is not listed. A pipe is read through a read-only open, so that its
-// end comes when its last writer closes. Returns null with errno set on
-// failure.
-std::FILE* open_player_file(const char* path);
+// Opens the existing player file that command-line argument argv[index]
+// names, for update (reading and writing, untranslated bytes), denying other
+// processes write access while it is open where the platform can (Windows);
+// an open that such a writer already blocks fails. Nothing is ever written
+// through it, but a file that cannot be opened for writing is not listed. A
+// pipe is read through a read-only open, so that its end comes when its last
+// writer closes. On Windows the path is taken from the wide command line, so
+// that a path the ANSI code page cannot hold opens as typed, and never as a
+// look-alike. Returns null with errno set on failure.
+std::FILE* open_player_file(char* argv[], int index);
 
 // True when standard output is the player file itself (`rosterlist p >> p`):
 // the listing would be appended to the file and then read back as players.
@@ -27,3 +29,10 @@ bool is_standard_output(std::FILE* players);
 // True when standard output is a terminal, which a name's control characters
 // could command.
 bool output_is_terminal();
+
+// The error number that describes a failed write to standard output, whose
+// C runtime error number was `error`. On Windows a write to a pipe whose
+// reader has gone fails with EINVAL, which misleads; the system's own error
+// says what happened, and it is reported as EPIPE. Call it straight after
+// the failure, before anything else can change the system's error.
+int output_error(int error);

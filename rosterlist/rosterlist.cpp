@@ -26,11 +26,11 @@ void report(const char* what, int error) {
 // failure as long as nothing was meant for it.
 int finish_output(int status) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    report("error writing listing", errno);
+    report("error writing listing", output_error(errno));
     return FAILED;
   }
   if (std::fclose(stdout) != 0 && errno != EBADF) {
-    report("error writing listing", errno);
+    report("error writing listing", output_error(errno));
     return FAILED;
   }
   return status;
@@ -51,7 +51,7 @@ int main(int argc, char* argv[]) {
     std::perror("error opening playerfile");
     return FAILED;
   }
-  std::FILE* players = open_player_file(argv[1]);
+  std::FILE* players = open_player_file(argv, 1);
   if (players == nullptr) {
     std::perror("error opening playerfile");
     return FAILED;
@@ -69,7 +69,7 @@ int main(int argc, char* argv[]) {
                    output_is_terminal() ? name_display::terminal_safe : name_display::as_stored);
   switch (result.outcome) {
     case listing_outcome::write_error:
-      report("error writing listing", result.error);
+      report("error writing listing", output_error(result.error));
       return FAILED;
     case listing_outcome::read_error:
       // What was listed before the failure is worth having; flush it first.
