@@ -29,6 +29,10 @@ std::FILE* open_player_file(char*[], int index) {
   return _wfsopen(arguments[index], L"r+b", _SH_DENYWR);
 }
 
+bool list_before_writing() {
+  return true;
+}
+
 int output_error(int error) {
   switch (GetLastError()) {
     case ERROR_BROKEN_PIPE:
@@ -121,6 +125,10 @@ bool is_standard_output(std::FILE* players) {
 }
 bool output_is_terminal() {
   return isatty(STDOUT_FILENO) != 0;
+}
+
+bool list_before_writing() {
+  return false;
 }
 
 int output_error(int error) {

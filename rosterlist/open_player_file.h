@@ -36,3 +36,10 @@ bool output_is_terminal();
 // says what happened, and it is reported as EPIPE. Call it straight after
 // the failure, before anything else can change the system's error.
 int output_error(int error);
+
+// True where the listing is made in memory and written only once the player
+// file is closed: on Windows, where the open denies the game write access
+// for as long as it lasts, so that a slow reader of the listing (a pager)
+// would keep the game from saving its players. Elsewhere the listing
+// streams, in constant memory.
+bool list_before_writing();

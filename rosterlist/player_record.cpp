@@ -4,6 +4,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -381,10 +382,43 @@ char line_buffer[RECORDS_PER_READ * LISTING_LINE_MAX];
 
 namespace {
 
+// Where the lines go: a stream, or memory.
+struct stream_sink {
+  std::FILE* out;
+  static constexpr listing_outcome FAILURE = listing_outcome::write_error;
+  bool put(const char* text, std::size_t length) {
+    return std::fwrite(text, 1, length, out) == length;
+  }
+};
+
+struct memory_sink {
+  held_listing& listing;
+  static constexpr listing_outcome FAILURE = listing_outcome::out_of_memory;
+  bool put(const char* text, std::size_t length) {
+    if (listing.capacity - listing.size < length) {
+      // Doubling keeps the copies of a growing listing to a few per byte.
+      std::size_t capacity = listing.capacity > 0 ? listing.capacity : 1 << 16;
+      while (capacity - listing.size < length) {
+        capacity *= 2;
+      }
+      auto* grown = static_cast<char*>(std::realloc(listing.text, capacity));
+      if (grown == nullptr) {
+        errno = ENOMEM;
+        return false;
+      }
+      listing.text = grown;
+      listing.capacity = capacity;
+    }
+    std::memcpy(listing.text + listing.size, text, length);
+    listing.size += length;
+    return true;
+  }
+};
+
 // The loop, once for each way of showing names, so that a listing to a pipe
 // or a file pays nothing for the terminal's.
-template <name_display NAMES>
-listing_result list_records(std::FILE* players, std::FILE* out) {
+template <name_display NAMES, class Sink>
+listing_result list_records(std::FILE* players, Sink sink) {
   // Reads go straight into read_buffer; a stdio buffer in between would only
   // add a copy.
   std::setvbuf(players, nullptr, _IONBF, 0);
@@ -412,8 +446,8 @@ listing_result list_records(std::FILE* players, std::FILE* out) {
       }
       length += format_listing_line(line_buffer + length, ++sequence, record);
     }
-    if (length > 0 && std::fwrite(line_buffer, 1, length, out) != length) {
-      return {listing_outcome::write_error, errno};
+    if (length > 0 && !sink.put(line_buffer, length)) {
+      return {Sink::FAILURE, errno};
     }
     if (failed) {
       return {listing_outcome::read_error, read_errno};
@@ -424,10 +458,23 @@ listing_result list_records(std::FILE* players, std::FILE* out) {
   }
 }
 
+template <class Sink>
+listing_result list_with(std::FILE* players, Sink sink, name_display names) {
+  return names == name_display::terminal_safe
+             ? list_records<name_display::terminal_safe>(players, sink)
+             : list_records<name_display::as_stored>(players, sink);
+}
+
 }  // namespace
 
 listing_result list_players(std::FILE* players, std::FILE* out, name_display names) {
-  return names == name_display::terminal_safe
-             ? list_records<name_display::terminal_safe>(players, out)
-             : list_records<name_display::as_stored>(players, out);
+  return list_with(players, stream_sink{out}, names);
+}
+
+held_listing::~held_listing() {
+  std::free(text);
+}
+
+listing_result list_players(std::FILE* players, held_listing& listing, name_display names) {
+  return list_with(players, memory_sink{listing}, names);
 }

@@ -104,7 +104,7 @@ inline constexpr std::size_t LISTING_LINE_MAX =
 // gold and bank: widths are minimums, and a wider value is written whole.
 std::size_t format_listing_line(char* out, std::int64_t sequence, const player_record& record);
 
-enum class listing_outcome { complete, read_error, write_error };
+enum class listing_outcome { complete, read_error, write_error, out_of_memory };
 
 struct listing_result {
   listing_outcome outcome;
@@ -121,3 +121,20 @@ enum class name_display { as_stored, terminal_safe };
 // write that fails; the lines of the records read before a failed read are
 // written first.
 listing_result list_players(std::FILE* players, std::FILE* out, name_display names);
+
+// A listing held in memory until it is written.
+struct held_listing {
+  held_listing() = default;
+  held_listing(const held_listing&) = delete;
+  held_listing& operator=(const held_listing&) = delete;
+  ~held_listing();
+
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+};
+
+// As above, but appends the lines to `listing` instead of writing them. Ends
+// with listing_outcome::out_of_memory, and ENOMEM, when the listing outgrows
+// the memory to be had; the lines before stay.
+listing_result list_players(std::FILE* players, held_listing& listing, name_display names);

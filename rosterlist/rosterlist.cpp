@@ -64,14 +64,31 @@ int main(int argc, char* argv[]) {
   // Names are the players' own text: on a terminal, a control character in
   // one could clear the screen or rewrite what was listed before it. A pipe
   // or a file gets them exactly as stored.
-  const listing_result result =
-      list_players(players, stdout,
-                   output_is_terminal() ? name_display::terminal_safe : name_display::as_stored);
+  const name_display names =
+      output_is_terminal() ? name_display::terminal_safe : name_display::as_stored;
+  listing_result result;
+  int closed = LISTED;
+  if (list_before_writing()) {
+    held_listing listing;
+    result = list_players(players, listing, names);
+    // The file is let go of before the listing meets its reader, however
+    // slow that is.
+    closed = std::fclose(players) == 0 ? LISTED : CLOSE_FAILED;
+    if (listing.size > 0 && std::fwrite(listing.text, 1, listing.size, stdout) != listing.size) {
+      result = {listing_outcome::write_error, errno};
+    }
+  } else {
+    result = list_players(players, stdout, names);
+    if (result.outcome == listing_outcome::complete) {
+      closed = std::fclose(players) == 0 ? LISTED : CLOSE_FAILED;
+    }
+  }
   switch (result.outcome) {
     case listing_outcome::write_error:
       report("error writing listing", output_error(result.error));
       return FAILED;
     case listing_outcome::read_error:
+    case listing_outcome::out_of_memory:
       // What was listed before the failure is worth having; flush it first.
       finish_output(FAILED);
       report("error reading playerfile", result.error);
@@ -79,5 +96,5 @@ int main(int argc, char* argv[]) {
     case listing_outcome::complete:
       break;
   }
-  return finish_output(std::fclose(players) == 0 ? LISTED : CLOSE_FAILED);
+  return finish_output(closed);
 }

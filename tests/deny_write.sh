@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Windows only: while another process holds a data file open for writing, as
 # the game does, both tools refuse to open it; a process that only reads it
-# is no obstacle; once the writer has closed it, both open it again.
+# is no obstacle; a listing that waits for its reader does not hold the file;
+# once the writer has closed it, both open it again.
 # usage: deny_write.sh EMULATOR HOLDOPEN POSTCHECK ROSTERLIST
 EMULATOR=$1 HOLDOPEN=$2 POSTCHECK=$3 ROSTERLIST=$4
 TOOL=("$EMULATOR" "$POSTCHECK")
@@ -47,6 +48,43 @@ hold read "$WORK/players"
 expect "rosterlist while another process reads the player file" 0 "file:$WORK/listing" "" -- \
   "$EMULATOR" "$ROSTERLIST" "$WORK/players"
 release
+
+# A listing that waits for its reader, as into a pager, does not keep the
+# file: the game opens it for writing meanwhile, and the reader still gets
+# the whole listing. 32,768 players, far more listing than a pipe holds.
+cp "$WORK/players" "$WORK/big"
+double "$WORK/big" 15
+awk 'BEGIN { for (n = 1; n <= 32768; n++)
+  printf "%5d. ID:  1001 (M) [27 Wa] Aldric               15320g    250000b\n", n }' \
+  >"$WORK/big-listing"
+rm -f "$WORK/go" "$WORK/started"
+{
+  "$EMULATOR" "$ROSTERLIST" "$WORK/big" | {
+    # The first line, then a reader that waits.
+    IFS= read -r first
+    touch "$WORK/started"
+    while [ ! -e "$WORK/go" ]; do sleep 0.1; done
+    { printf '%s\n' "$first"; cat; } | sed 's/\r$//' >"$WORK/paged"
+  }
+} 2>"$WORK/paged-err" &
+pager=$!
+while [ ! -e "$WORK/started" ]; do sleep 0.1; done
+# The game tries until it gets the file, as a save would be retried.
+saved=no
+for _ in $(seq 100); do
+  rm -f "$WORK/ready" "$WORK/stop"
+  touch "$WORK/stop" # let go at once once held
+  if "$EMULATOR" "$HOLDOPEN" write "$WORK/big" "$WORK/ready" "$WORK/stop" 2>/dev/null; then
+    saved=yes
+    break
+  fi
+  sleep 0.2
+done
+touch "$WORK/go"
+wait "$pager"
+check "the game opens the file for writing while the listing waits for its reader" \
+  test "$saved" = yes
+check "and the reader gets the whole listing" cmp -s "$WORK/paged" "$WORK/big-listing"
 
 expect "postcheck once the writer is gone" 0 "" "" -- "$EMULATOR" "$POSTCHECK" "$WORK/mail" Ann
 expect "rosterlist once the writer is gone" 0 "file:$WORK/listing" "" -- \
