@@ -1,21 +1,121 @@
-# `cpack -G DEB` in the build folder makes a Debian package of the two
-# programs and their manual pages.
+# What `cmake --install` lays out, and the packages CPack makes of it: a
+# Debian package and an RPM on Linux (`cmake --workflow --preset package`),
+# a .zip on Windows (`cmake --workflow --preset windows-package`).
+include(GNUInstallDirs)
+
+set(GAMETOOLS_MAN_PAGES ${PROJECT_SOURCE_DIR}/postcheck/postcheck.1
+                        ${PROJECT_SOURCE_DIR}/rosterlist/rosterlist.1)
+
+if(WIN32)
+  # Windows users have no man: the pages go in as HTML, beside the programs.
+  find_program(MANDOC_PROGRAM mandoc)
+  set(html_pages)
+  if(MANDOC_PROGRAM)
+    foreach(page ${GAMETOOLS_MAN_PAGES})
+      get_filename_component(name ${page} NAME_WE)
+      add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${name}.html
+                         COMMAND ${MANDOC_PROGRAM} -Thtml ${page} > ${name}.html
+                         DEPENDS ${page} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
+      list(APPEND html_pages ${CMAKE_BINARY_DIR}/${name}.html)
+    endforeach()
+    add_custom_target(html_pages ALL DEPENDS ${html_pages})
+  else()
+    message(WARNING "mandoc not found: the Windows package has no manual pages")
+  endif()
+  install(TARGETS postcheck rosterlist RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md ${html_pages}
+          DESTINATION .)
+
+  set(CPACK_PACKAGE_NAME gametools)
+  set(CPACK_SYSTEM_NAME win64)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  include(CPack)
+  return()
+endif()
+
+# The manual pages gzipped as Debian wants them: at the highest level, and
+# without a name or a time stamp in the header, so that two builds agree.
+set(gzipped_pages)
+foreach(page ${GAMETOOLS_MAN_PAGES})
+  get_filename_component(name ${page} NAME)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${name}.gz
+                     COMMAND ${CMAKE_COMMAND} -E make_directory man
+                     COMMAND gzip -9n -c ${page} > man/${name}.gz
+                     DEPENDS ${page} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
+  list(APPEND gzipped_pages ${CMAKE_BINARY_DIR}/man/${name}.gz)
+endforeach()
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
+                   COMMAND ${CMAKE_COMMAND} -E make_directory doc
+                   COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > doc/changelog.gz
+                   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
+                   WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
+add_custom_target(gzipped_docs ALL DEPENDS ${gzipped_pages} ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+
+install(TARGETS postcheck rosterlist RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT programs)
+# A stripped install (packages, `cmake --install --strip`) also drops the
+# compiler's notes, as Debian's own packaging does.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program postcheck rosterlist)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()" COMPONENT programs)
+install(FILES ${gzipped_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
+# Debian's machine-readable copyright and its changelog; the licence where
+# RPM-based systems keep licences.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gametools COMPONENT debian_docs)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/gametools
+        COMPONENT rpm_docs)
+
+if(CMAKE_CROSSCOMPILING)
+  return()
+endif()
+
 set(CPACK_PACKAGE_NAME gametools)
-set(CPACK_PACKAGE_VENDOR "gametools")
+set(CPACK_PACKAGE_VENDOR "The gametools authors")
 set(CPACK_PACKAGE_CONTACT "Game Tools Maintainers <maintainers@gametools.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "read-only tools for a role-playing game server's mail and player files")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Read-only tools for a game server's mail and player files")
+# The extended description, in lines short enough for every package tool.
+set(CPACK_PACKAGE_DESCRIPTION
+    "postcheck tells by its exit status whether a player has mail waiting in
+the game's mail file; rosterlist prints the game's player file as a
+numbered listing, one line per player. Neither writes to the game's files.")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://gametools.invalid/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB RPM)
+# One package per generator, holding the components that suit it.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_components.cmake)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_RPM_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n\
- postcheck tells by its exit status whether a player has mail waiting in\n\
- the game's mail file; rosterlist prints the game's player file as a\n\
- numbered listing, one line per player. Neither writes to the game's files.")
+# CPack puts the summary first and starts each line of the description with
+# one blank.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 # Depends: from the programs' own shared libraries (needs dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_GENERATOR DEB)
+
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_PACKAGE_GROUP "Applications/System")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_SOURCE_DIR}/packaging/rpm-changelog)
+set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/gametools/LICENSE")
+# The system's own directories belong to its filesystem package, and no
+# debugging links come with stripped programs.
+list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/licenses /usr/share/man
+     /usr/share/man/man1)
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none
+%define packager ${CPACK_PACKAGE_CONTACT}")
 include(CPack)

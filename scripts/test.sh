@@ -7,12 +7,12 @@ cd "$(dirname "$0")/.."
 # Build tools, GoogleTest (with its sources, for the cross builds), libfiu
 # for fault injection, clang for libFuzzer, mingw-w64 and Wine for the Windows
 # programs, the s390x and i686 cross compilers and qemu-user for the
-# big-endian and 32-bit programs, mandoc and dpkg-dev for the manual pages and
-# the package, clang-format for the layout check, Python for the terminal
-# tests.
+# big-endian and 32-bit programs, mandoc, dpkg-dev, lintian, rpm, rpmlint and
+# cpio for the manual pages and the packages, clang-format for the layout
+# check, Python for the terminal tests.
 packages=(cmake ninja-build g++ libgtest-dev googletest fiu-utils clang-14 libclang-rt-14-dev
   g++-mingw-w64-x86-64 wine64 wine g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user
-  mandoc dpkg-dev clang-format python3)
+  mandoc dpkg-dev lintian rpm rpmlint cpio clang-format python3)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
