@@ -13,23 +13,9 @@ player_record 1 4 27 15320 250000 1001 Aldric >"$WORK/players"
 printf '%5d. ID: %5d (%c) [%2d %s] %-16s %9dg %9db\n' 1 1001 M 27 Wa Aldric 15320 250000 \
   >"$WORK/listing"
 
-# hold MODE FILE: start the stand-in for the game and wait until it holds FILE.
-hold() {
-  rm -f "$WORK/ready" "$WORK/stop"
-  "$EMULATOR" "$HOLDOPEN" "$1" "$2" "$WORK/ready" "$WORK/stop" &
-  holder=$!
-  for _ in $(seq 600); do
-    [ -e "$WORK/ready" ] && return 0
-    kill -0 "$holder" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "FAIL the stand-in for the game never held $2"
-  exit 1
-}
-release() { touch "$WORK/stop" && wait "$holder"; }
 
 for file in mail players; do
-  hold write "$WORK/$file"
+  hold "$EMULATOR" "$HOLDOPEN" write "$WORK/$file"
   if [ "$file" = mail ]; then
     expect "postcheck while the game writes the mail file" 1 "" \
       "Error opening mail file for read: Permission denied"$'\n' -- "$EMULATOR" "$POSTCHECK" "$WORK/mail" Ann
@@ -40,11 +26,11 @@ for file in mail players; do
   release
 done
 
-hold read "$WORK/mail"
+hold "$EMULATOR" "$HOLDOPEN" read "$WORK/mail"
 expect "postcheck while another process reads the mail file" 0 "" "" -- \
   "$EMULATOR" "$POSTCHECK" "$WORK/mail" Ann
 release
-hold read "$WORK/players"
+hold "$EMULATOR" "$HOLDOPEN" read "$WORK/players"
 expect "rosterlist while another process reads the player file" 0 "file:$WORK/listing" "" -- \
   "$EMULATOR" "$ROSTERLIST" "$WORK/players"
 release

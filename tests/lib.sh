@@ -50,6 +50,24 @@ check() {
   fi
 }
 
+# hold COMMAND... MODE FILE: starts the stand-in for the game (holdopen, with
+# the emulator in front) holding FILE open for MODE, read or write, and waits
+# until it does; release lets go of it again.
+hold() {
+  local mode=${*: -2:1} file=${*: -1}
+  rm -f "$WORK/ready" "$WORK/stop"
+  "${@:1:$#-2}" "$mode" "$file" "$WORK/ready" "$WORK/stop" &
+  holder=$!
+  for _ in $(seq 600); do
+    [ -e "$WORK/ready" ] && return 0
+    kill -0 "$holder" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "FAIL the stand-in for the game never held $file"
+  exit 1
+}
+release() { touch "$WORK/stop" && wait "$holder"; }
+
 # expect TITLE STATUS STDOUT STDERR -- COMMAND...
 # STDOUT and STDERR are the exact texts expected; a text that starts with
 # "file:" names a file holding it.

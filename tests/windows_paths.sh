@@ -57,24 +57,11 @@ expect "postcheck: Müller, stored in the code page, is found" 0 "" "" -- \
 
 # The deny-write refusal holds on such a path, with a holder that opens the
 # file through the wide API.
-hold() {
-  rm -f "$WORK/ready" "$WORK/stop"
-  "${wine[@]}" "$HOLDOPEN" write "$1" "$WORK/ready" "$WORK/stop" &
-  holder=$!
-  for _ in $(seq 600); do
-    [ -e "$WORK/ready" ] && return 0
-    kill -0 "$holder" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "FAIL the stand-in for the game never held $1"
-  exit 1
-}
-release() { touch "$WORK/stop" && wait "$holder"; }
-hold "$dir/почта.dat"
+hold "${wine[@]}" "$HOLDOPEN" write "$dir/почта.dat"
 expect "postcheck: refused while the game writes the file" 1 "" \
   "$opening_mail: Permission denied"$'\n' -- "${wine[@]}" "$POSTCHECK" "$dir/почта.dat" Ann
 release
-hold "$dir/игроки.dat"
+hold "${wine[@]}" "$HOLDOPEN" write "$dir/игроки.dat"
 expect "rosterlist: refused while the game writes the file" 1 "" \
   "$opening_players: Permission denied"$'\n' -- "${wine[@]}" "$ROSTERLIST" "$dir/игроки.dat"
 release
