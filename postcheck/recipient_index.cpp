@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#ifdef __SSE2__
+// The group compare uses SSE2 on x86-64, where every processor has it;
+// elsewhere 64-bit words do the same work.
+#if defined(__SSE2__) && defined(__x86_64__)
+#define VECTOR_KEYS 1
 #include <emmintrin.h>
 #endif
 
@@ -127,16 +130,17 @@ padded_key key_of_field(const unsigned char* field) {
 }
 
 // The wanted key, in the form the group compare takes, and the compare: bit
-// j of equal_keys is set when key j of the group equals the wanted one. Keys are compared byte by
-// byte, all of the group's at once, byte 0 first. When no key of the group matches the first
-// FIRST_LOOK bytes, the rest are not looked at: names share their first letter or two often, so
-// fewer would let most groups on to the whole compare, and which ones would
-// be a branch guessed wrong every other time.
+// j of equal_keys is set when key j of the group equals the wanted one.
+// Keys are compared byte by byte, all of the group's at once, byte 0 first.
+// When no key of the group matches the first FIRST_LOOK bytes, the rest are
+// not looked at. Names share their first letter or two often, so with fewer
+// most groups would go on to the whole compare, and which ones would be a
+// branch guessed wrong every other time.
 constexpr std::size_t FIRST_LOOK = 4;
 
 using group_keys = unsigned char[RECIPIENT_KEY_SIZE][WALK_GROUP];
 
-#ifdef __SSE2__
+#ifdef VECTOR_KEYS
 // wanted[b] holds byte b of the key in every lane.
 struct wanted_key {
   __m128i bytes[RECIPIENT_KEY_SIZE];
@@ -171,8 +175,10 @@ std::uint32_t equal_keys(const group_keys& keys, const wanted_key& wanted) {
     const auto* bytes = reinterpret_cast<const __m128i*>(keys[b]);
     return _mm_cmpeq_epi8(_mm_load_si128(bytes), wanted.bytes[b]);
   };
-  __m128i equal =
-      _mm_and_si128(_mm_and_si128(column(0), column(1)), _mm_and_si128(column(2), column(3)));
+  __m128i equal = column(0);
+  for (std::size_t b = 1; b < FIRST_LOOK; ++b) {
+    equal = _mm_and_si128(equal, column(b));
+  }
   if (_mm_movemask_epi8(equal) == 0) {
     return 0;
   }

@@ -1,4 +1,6 @@
-// The one place where opening the player file differs between platforms.
+// The one place where the platforms differ for the listing: the standard
+// streams, the command line, opening the player file, and what standard
+// output is.
 #include "open_player_file.h"
 
 #ifdef _WIN32
@@ -123,6 +125,7 @@ bool is_standard_output(std::FILE* players) {
   return fstat(fileno(players), &in) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
          S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
+
 bool output_is_terminal() {
   return isatty(STDOUT_FILENO) != 0;
 }

@@ -16,8 +16,8 @@ namespace {
 
 // Where the name ends: at the first zero byte of its field, or with the
 // field, as a name that fills it has no terminator and stops at the record's
-// end. Eight bytes at a time, and without a branch on the name's length,
-// which varies from one record to the next.
+// end. Many bytes at a time (sixteen with SSE2, eight elsewhere), and without
+// a branch on the name's length, which varies from one record to the next.
 std::size_t name_length(const unsigned char* field) {
   static_assert(NAME_SIZE == 33, "two blocks of sixteen bytes and one more");
   // Bit i set when byte i of the field is zero.
