@@ -60,8 +60,8 @@ megabytes() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1e6 }'; 
 median() { awk -F, -v name="$1" '$1 == name { printf "%.2f", $4 * 1000 }' "$2"; }
 
 # versus_cat CASE TOOL FILE NAMES ARGS...: the tool (and the build before,
-# if any) against cat on FILE, in one hyperfine run. Sets $tool_ms and
-# $cat_ms, prints a table row and adds it to the CSV.
+# if any) against cat on FILE, in one hyperfine run. Sets $tool_ms, $cat_ms
+# and $file_mb, prints a table row and adds it to the CSV.
 versus_cat() {
   local title=$1 tool=$2 file=$3 names=$4
   shift 4
@@ -74,6 +74,7 @@ versus_cat() {
     >/dev/null
   cat_ms=$(median cat "$csv")
   tool_ms=$(median tool "$csv")
+  file_mb=$(megabytes "$file")
   local ratio before_text=""
   ratio=$(awk -v t="$tool_ms" -v c="$cat_ms" 'BEGIN { printf "%.2f", t / c }')
   if [ -n "$before" ]; then
@@ -84,7 +85,7 @@ versus_cat() {
   fi
   printf '%-46s cat %7.1f ms   tool %8.1f ms %6.2fx%s\n' "$title" "$cat_ms" "$tool_ms" "$ratio" \
     "$before_text"
-  echo "$title,$tool,$(megabytes "$file"),$names,$tool_ms,$cat_ms,$ratio" >>"$out/results.csv"
+  echo "$title,$tool,$file_mb,$names,$tool_ms,$cat_ms,$ratio" >>"$out/results.csv"
   rm -f "$csv"
 }
 
@@ -101,8 +102,8 @@ echo "== rosterlist, output to /dev/null"
 for size in 200k 400k 800k; do
   file=$data/players-$size
   versus_cat "rosterlist $size records" rosterlist "$file" ""
-  plot_point rosterlist "$(megabytes "$file")" "$tool_ms"
-  plot_point cat-players "$(megabytes "$file")" "$cat_ms"
+  plot_point rosterlist "$file_mb" "$tool_ms"
+  plot_point cat-players "$file_mb" "$cat_ms"
   case $size in 200k) small=$tool_ms ;; 800k) growth "$small" "$tool_ms" ;; esac
 done
 echo "  peak memory: $(peak_kib "$bin/rosterlist/rosterlist" "$data/empty") KiB (empty file)," \
@@ -113,8 +114,8 @@ echo "== postcheck, 70% of the records waiting, 10 names"
 for size in 1m 2m 4m; do
   file=$data/mail-$size-10
   versus_cat "postcheck $size records, 10 names" postcheck "$file" 10 Alal0
-  plot_point postcheck "$(megabytes "$file")" "$tool_ms"
-  plot_point cat-mail "$(megabytes "$file")" "$cat_ms"
+  plot_point postcheck "$file_mb" "$tool_ms"
+  plot_point cat-mail "$file_mb" "$cat_ms"
   case $size in 1m) small=$tool_ms ;; 4m) growth "$small" "$tool_ms" ;; esac
 done
 
