@@ -96,23 +96,42 @@ bool reserve_standard_descriptors() {
   return true;
 }
 
-// A directory needs no check of its own here: opening one for writing fails
-// with EISDIR.
+// The player file is only ever read, so it is opened read-only: an open for
+// writing would make a pipe's waiting writer start writing, lose what it
+// wrote once that open was closed, and tell every watcher of a regular file
+// that it had been saved. A file the caller may not write is still refused,
+// as before, by asking the system rather than by opening: faccessat with
+// AT_EACCESS answers for the effective user and groups, as an open would.
+//
+// The one stat tells a directory and a pipe from the rest. Should the path
+// be replaced between it and the open, nothing is lost: the open is still
+// read-only and made with the caller's own rights, so the worst is a listing
+// of a file that the caller may read but, unknown to us, not write; a
+// directory put in its place is caught after the open.
 std::FILE* open_player_file(char* argv[], int index) {
   const char* path = argv[index];
-  std::FILE* players = std::fopen(path, "r+b");
+  struct stat status;
+  if (stat(path, &status) != 0) {
+    return nullptr;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  // A pipe is only ever read: its reader needs no right to write it. Like
+  // any reader, the open waits for a writer, and the listing ends when the
+  // last writer closes.
+  if (!S_ISFIFO(status.st_mode) && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) {
+    return nullptr;
+  }
+  std::FILE* players = std::fopen(path, "rb");
   if (players == nullptr) {
     return nullptr;
   }
-  // Opened for update, a pipe has us as one of its writers, so its end would
-  // never come. Read it through a read-only open instead, made after this one
-  // is closed: like any reader's, it waits for a writer that has not yet
-  // come, and the listing ends when the last writer closes. The update open
-  // stays the rule for every file that can be written.
-  struct stat status;
-  if (fstat(fileno(players), &status) == 0 && S_ISFIFO(status.st_mode)) {
+  if (fstat(fileno(players), &status) == 0 && S_ISDIR(status.st_mode)) {
     std::fclose(players);
-    return std::fopen(path, "rb");
+    errno = EISDIR;
+    return nullptr;
   }
   return players;
 }

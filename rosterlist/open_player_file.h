@@ -12,14 +12,19 @@
 bool reserve_standard_descriptors();
 
 // Opens the existing player file that command-line argument argv[index]
-// names, for update (reading and writing, untranslated bytes), denying other
-// processes write access while it is open where the platform can (Windows);
-// an open that such a writer already blocks fails. Nothing is ever written
-// through it, but a file that cannot be opened for writing is not listed. A
-// pipe is read through a read-only open, so that its end comes when its last
-// writer closes. On Windows the path is taken from the wide command line, so
-// that a path the ANSI code page cannot hold opens as typed, and never as a
-// look-alike. Returns null with errno set on failure.
+// names, for reading untranslated bytes, and returns null with errno set on
+// failure. Nothing is ever written to it, but a file that the caller could
+// not open for writing is not listed:
+// - on POSIX the system is asked whether the caller may write it, and it is
+//   then opened read-only, so that a listing is never a write to anyone who
+//   watches the file. A pipe or FIFO needs only the right to read it, and is
+//   read to its end, when its last writer closes. A directory fails with
+//   EISDIR.
+// - on Windows it is opened for update, denying other processes write access
+//   while it is open, so an open that such a writer (the game) already
+//   blocks fails. The path is taken from the wide command line, so that a
+//   path the ANSI code page cannot hold opens as typed, never as a
+//   look-alike.
 std::FILE* open_player_file(char* argv[], int index);
 
 // True when standard output is the player file itself (`rosterlist p >> p`):

@@ -9,10 +9,11 @@ cd "$(dirname "$0")/.."
 # programs, the s390x and i686 cross compilers and qemu-user for the
 # big-endian and 32-bit programs, mandoc, dpkg-dev, lintian, rpm, rpmlint and
 # cpio for the manual pages and the packages, clang-format for the layout
-# check, Python for the terminal tests.
+# check, Python for the terminal tests, inotify-tools and strace to watch
+# the programs from outside.
 packages=(cmake ninja-build g++ libgtest-dev googletest fiu-utils clang-14 libclang-rt-14-dev
   g++-mingw-w64-x86-64 wine64 wine g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user
-  mandoc dpkg-dev lintian rpm rpmlint cpio clang-format python3)
+  mandoc dpkg-dev lintian rpm rpmlint cpio clang-format python3 inotify-tools strace)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||

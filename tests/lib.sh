@@ -103,11 +103,13 @@ show() { diff <(expected_text "$1") "$2" | head -20 | sed 's/^/    /'; }
 
 # Runs the tool as an unprivileged user, from a copy that user can reach:
 # root ignores file permissions, and the build tree may sit below a private
-# directory.
+# directory. It leaves that command in AS_NOBODY, for where a function
+# cannot go (under timeout).
 as_nobody() {
   local copy="$SHARED/$(basename "${TOOL[-1]}")"
   [ -e "$copy" ] || cp "${TOOL[-1]}" "$copy"
-  setpriv --reuid=65534 --regid=65534 --clear-groups "${TOOL[@]:0:${#TOOL[@]}-1}" "$copy" "$@"
+  AS_NOBODY=(setpriv --reuid=65534 --regid=65534 --clear-groups "${TOOL[@]:0:${#TOOL[@]}-1}" "$copy")
+  "${AS_NOBODY[@]}" "$@"
 }
 make_shared_dir() {
   SHARED=$(mktemp -d /tmp/e2e-shared.XXXXXX)

@@ -6,12 +6,16 @@
 #   FAULT   fiu:POINT[,failinfo=ERRNO]   a libfiu point, enabled from the start
 #           env:NAME=VALUE                a setting of the failnth library
 #   STDOUT  empty | full | prefix         what is expected against a fault-free
-#                                         run: nothing, all of it, or a proper
-#                                         part of it ending at a line end
+#           | merged                      run: nothing, all of it, or a proper
+#                                         part of it ending at a line end;
+#                                         merged: such a part, with standard
+#                                         error sent to the same file, and
+#                                         STDERR after all of it
 #   STDERR  the exact text expected, without its line end; "" for none
 #   ARGS    @MAIL@ and @PLAYERS@ stand for files bigger than one read of the
 #           tools: mail with a message for Early in the first record and one
-#           for Late in the last; 512 players.
+#           for Late in the last; 512 players. @MANY_PLAYERS@: 8,192 players,
+#           a listing many times the size of any buffer.
 failnth=$1 fault=$2 status=$3 stdout_kind=$4 stderr_text=$5
 shift 6
 TOOL=("$1")
@@ -22,11 +26,15 @@ double "$WORK/filler" 12
 { mail_record -1 Early; cat "$WORK/filler"; mail_record -1 Late; } >"$WORK/mail"
 player_record 1 4 27 15320 250000 1001 Aldric >"$WORK/players"
 double "$WORK/players" 12
+if [[ "$*" == *@MANY_PLAYERS@* ]]; then
+  cp "$WORK/players" "$WORK/many-players" && double "$WORK/many-players" 1
+fi
 head -c $((512 * 1180)) "$WORK/players" >"$WORK/players.512" && mv "$WORK/players.512" "$WORK/players"
 
 command=()
 for arg; do
   arg=${arg//@MAIL@/$WORK/mail}
+  arg=${arg//@MANY_PLAYERS@/$WORK/many-players}
   command+=("${arg//@PLAYERS@/$WORK/players}")
 done
 
@@ -40,14 +48,23 @@ esac
 case $stdout_kind in
   empty) : >"$WORK/expected-out" ;;
   full) cp "$WORK/reference" "$WORK/expected-out" ;;
-  prefix) ;;
+  prefix | merged) ;;
   *) echo "unknown stdout kind: $stdout_kind" && exit 2 ;;
 esac
 expected_err=""
 [ -z "$stderr_text" ] || expected_err="$stderr_text"$'\n'
 
 got_status=0
-"${injected[@]}" >"$WORK/out" 2>"$WORK/err" || got_status=$?
+if [ "$stdout_kind" = merged ]; then
+  "${injected[@]}" >"$WORK/merged" 2>&1 || got_status=$?
+  # What came before the report is the listing; the report must end the file.
+  size=$(($(stat -c %s "$WORK/merged") - ${#expected_err}))
+  head -c "$((size > 0 ? size : 0))" "$WORK/merged" >"$WORK/out"
+  tail -c "+$((size + 1))" "$WORK/merged" >"$WORK/err"
+  stdout_kind=prefix
+else
+  "${injected[@]}" >"$WORK/out" 2>"$WORK/err" || got_status=$?
+fi
 if [ "$stdout_kind" = prefix ]; then
   # Whole lines from the start of the full listing, but not all of them.
   size=$(stat -c %s "$WORK/out")

@@ -118,6 +118,109 @@ else
       "$way" timeout 20 "${TOOL[@]}"
   done
 
+  # A FIFO whose writer is there first, as when the game's export is already
+  # waiting: every player it sends is listed and the writer ends well. An
+  # open for writing, even a passing one before the real open, would let the
+  # writer start and then leave it without a reader. Under strace every stat
+  # of the listing is slowed down, which widens any such window to a tenth
+  # of a second; the emulated builds run without it. LeakSanitizer cannot
+  # work under a tracer, so the sanitized build is traced without it.
+  slow_stat=()
+  if ((${#TOOL[@]} == 1)) && command -v strace >/dev/null &&
+    strace -f -o /dev/null -e inject=%%stat:delay_exit=1 true 2>/dev/null; then
+    slow_stat=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+      strace -f -o /dev/null -e inject=%%stat:delay_exit=100000)
+  fi
+  # writer_first FILE TRIALS: fresh FIFO and writer in each trial.
+  writer_first() {
+    local file=$1 trials=$2 trial
+    "${TOOL[@]}" "$file" >"$WORK/writer-expected"
+    for ((trial = 1; trial <= trials; trial++)); do
+      rm -f "$WORK/writer.fifo" && mkfifo "$WORK/writer.fifo"
+      timeout 20 bash -c 'cat "$1" >"$2"' _ "$file" "$WORK/writer.fifo" &
+      local writer=$! status=0 writer_status=0
+      sleep 0.05
+      timeout -k 5 20 "${slow_stat[@]}" "${TOOL[@]}" "$WORK/writer.fifo" >"$WORK/writer-out" \
+        2>"$WORK/writer-err" || status=$?
+      wait "$writer" || writer_status=$?
+      if ((status != 0 || writer_status != 0)) || ! cmp -s "$WORK/writer-out" "$WORK/writer-expected"; then
+        echo "  trial $trial: status $status, writer status $writer_status," \
+          "$(wc -c <"$WORK/writer-out") of $(wc -c <"$WORK/writer-expected") bytes listed"
+        return 1
+      fi
+    done
+  }
+  head -c $((8 * 1180)) "$WORK/big" >"$WORK/eight"
+  head -c $((1200 * 1180)) "$WORK/big" >"$WORK/twelve-hundred"
+  cat "$WORK/twelve-hundred" "$WORK/twelve-hundred" >"$WORK/twenty-four-hundred"
+  check "a FIFO whose writer waits first: 8 players, 6 trials${slow_stat:+, slow stat}" \
+    writer_first "$WORK/eight" 6
+  check "a FIFO whose writer waits first: 2,400 players, 6 trials${slow_stat:+, slow stat}" \
+    writer_first "$WORK/twenty-four-hundred" 6
+
+  # The player file is held read-only, as the system sees it from outside:
+  # the access mode of the descriptor, while the listing waits on a reader of
+  # its output that never reads (far more listing than a pipe holds).
+  cp "$WORK/big" "$WORK/huge" && double "$WORK/huge" 3
+  held_read_only() {
+    local file out=$WORK/unread.fifo keep pid link fd="" flags=""
+    file=$(realpath "$WORK/huge")
+    rm -f "$out" && mkfifo "$out"
+    exec {keep}<>"$out"
+    "${TOOL[@]}" "$file" >"$out" 2>/dev/null &
+    pid=$!
+    for _ in $(seq 400); do
+      for link in /proc/"$pid"/fd/*; do
+        [ "$(readlink "$link" 2>/dev/null)" = "$file" ] && fd=${link##*/}
+      done
+      [ -n "$fd" ] && break
+      sleep 0.05
+    done
+    [ -n "$fd" ] && flags=$(awk '$1 == "flags:" { print $2 }' "/proc/$pid/fdinfo/$fd")
+    kill "$pid" 2>/dev/null
+    wait "$pid"
+    exec {keep}<&-
+    echo "  descriptor ${fd:-not found}, flags ${flags:-unknown}"
+    [ -n "$flags" ] && (((8#$flags & 3) == 0)) # O_RDONLY
+  }
+  check "the player file is open read-only while the listing waits for its reader" held_read_only
+
+  # Nor does a listing look like a save to whatever watches the file: it
+  # opens the file and closes it unwritten. A real open for writing
+  # afterwards shows that the watch works (the opens keep the kernel from
+  # merging two like events into one).
+  if command -v inotifywait >/dev/null; then
+    no_write_event() {
+      inotifywait -m -e open -e close -e modify --format %e "$WORK/big" >"$WORK/events" \
+        2>"$WORK/watch-err" &
+      local watcher=$!
+      for _ in $(seq 200); do grep -q 'Watches established' "$WORK/watch-err" && break; sleep 0.05; done
+      "${TOOL[@]}" "$WORK/big" >/dev/null
+      : >>"$WORK/big"
+      for _ in $(seq 200); do grep -q CLOSE_WRITE "$WORK/events" && break; sleep 0.05; done
+      kill "$watcher" && wait "$watcher"
+      echo "  events: $(tr '\n' ' ' <"$WORK/events")"
+      [ "$(tr '\n' ' ' <"$WORK/events")" = "OPEN CLOSE_NOWRITE,CLOSE OPEN CLOSE_WRITE,CLOSE " ]
+    }
+    check "a listing is no write to the file's watchers (inotify)" no_write_event
+  else
+    echo "skip a listing is no write to the file's watchers: no inotifywait (Debian inotify-tools)"
+  fi
+
+  # A file on a read-only mount cannot be written, even by root.
+  mkdir -p "$WORK/ro-source" "$WORK/ro"
+  cp "$WORK/three" "$WORK/ro-source/players"
+  on_read_only_mount() {
+    unshare -m bash -c 'mount --bind -o ro "$1" "$2" || exit 99; shift 2; "$@"' _ \
+      "$WORK/ro-source" "$WORK/ro" "$@"
+  }
+  if on_read_only_mount true 2>/dev/null; then
+    expect "a file on a read-only mount is refused" 1 "" "$opening: Read-only file system"$'\n' -- \
+      on_read_only_mount "${TOOL[@]}" "$WORK/ro/players"
+  else
+    echo "skip a file on a read-only mount: this machine allows no read-only bind mount"
+  fi
+
   # Names are the players' own bytes. On a terminal, every character of a
   # name that the terminal would act on is shown as '?', and what follows
   # lines up as for that shown name; to a pipe, names go out as stored, even
@@ -163,6 +266,16 @@ else
       as_nobody "$SHARED/writable"
     expect "a read-only file is refused" 1 "" "$opening: Permission denied"$'\n' -- \
       as_nobody "$SHARED/read-only"
+    # A pipe is only read: one its user may read but not write is listed.
+    mkfifo -m 644 "$SHARED/players.fifo"
+    from_readable_fifo() {
+      timeout 20 bash -c 'cat "$1" >"$2"' _ "$WORK/three" "$SHARED/players.fifo" &
+      local writer=$! status=0
+      timeout -k 5 20 "${AS_NOBODY[@]}" "$SHARED/players.fifo" || status=$?
+      wait "$writer" && return "$status"
+    }
+    expect "a FIFO its user may read but not write is listed" 0 "file:$WORK/three-lines" "" -- \
+      from_readable_fifo
   fi
 fi
 
