@@ -6,7 +6,7 @@
 #include <string>
 
 #include "mail_file.h"
-#include "open_mail_file.h"
+#include "platform.h"
 #include "recipient_index.h"
 
 namespace {
@@ -36,7 +36,7 @@ bool scan_mail_file(char* argv[], recipient_index& index) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+int postcheck_main(int argc, char* argv[]) {
   if (argc != 3) {
     // An empty argument vector reaches us as argc 0 or, from newer Linux
     // kernels, as one empty argv[0]; neither names the program.

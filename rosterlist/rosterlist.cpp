@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "open_player_file.h"
+#include "platform.h"
 #include "player_record.h"
 
 namespace {
@@ -38,7 +38,7 @@ int finish_output(int status) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+int rosterlist_main(int argc, char* argv[]) {
   if (argc != 2) {
     // An empty argument vector reaches us as argc 0 or, from newer Linux
     // kernels, as one empty argv[0]; neither names the program.

@@ -2,6 +2,12 @@
 
 #include <cstdio>
 
+// The program: what main does with the command line. The platform's entry
+// point calls it: main on POSIX; wmain on Windows, which passes the count of
+// the wide command line's arguments and only the program's name in argv
+// (open_player_file reads the path from the wide arguments).
+int rosterlist_main(int argc, char* argv[]);
+
 // Makes sure that descriptors 0, 1 and 2 are open before the player file is:
 // one left closed by the caller would otherwise go to the player file, and
 // the listing or an error report would be written into it. Each closed one

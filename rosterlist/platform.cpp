@@ -1,7 +1,7 @@
-// The one place where the platforms differ for the listing: the standard
-// streams, the command line, opening the player file, and what standard
-// output is.
-#include "open_player_file.h"
+// The one place where the platforms differ for the listing: the entry point
+// and its command line, the standard streams, opening the player file, and
+// what standard output is.
+#include "platform.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -10,6 +10,50 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The arguments as the C runtime parsed the wide command line for wmain:
+// their count and their text come from that one parse. The narrow argv that
+// main would get is another parse, whose count can disagree with this one's
+// on a doubled quote, and whose text holds the arguments converted with
+// "best fit", so that a path could name another file.
+wchar_t** wide_arguments = nullptr;
+int wide_count = 0;
+
+// `wide` in the ANSI code page, for showing only: best fit may turn a
+// character the code page lacks into a look-alike, which is harmless there.
+std::string shown_in_code_page(const wchar_t* wide) {
+  const int size = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) {
+    return {};
+  }
+  std::string text(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, text.data(), size, nullptr, nullptr);
+  text.resize(static_cast<std::size_t>(size) - 1);
+  return text;
+}
+
+}  // namespace
+
+// The program starts here on Windows (-municode). The portable entry gets
+// the count of the wide parse, and a narrow argv that holds only the
+// program's name, for the usage line: every other argument is read from the
+// wide parse where it is used.
+int wmain(int argc, wchar_t* argv[]) {
+  wide_arguments = argv;
+  wide_count = argc;
+  std::string program = argc > 0 && argv[0] != nullptr ? shown_in_code_page(argv[0]) : "";
+  static char none[] = "";
+  std::vector<char*> narrow(static_cast<std::size_t>(argc > 0 ? argc : 0) + 1, none);
+  narrow.back() = nullptr;
+  if (argc > 0) {
+    narrow[0] = program.data();
+  }
+  return rosterlist_main(argc, narrow.data());
+}
 
 // The C runtime keeps descriptors 0, 1 and 2 for the standard streams even
 // when the process was started without them, so the player file can never
@@ -19,16 +63,11 @@ bool reserve_standard_descriptors() {
 }
 
 std::FILE* open_player_file(char*[], int index) {
-  // The narrow argv holds the arguments converted to the ANSI code page with
-  // "best fit": a character the code page lacks becomes a look-alike or '?',
-  // so that a path could name another file.
-  int count = 0;
-  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (arguments == nullptr || index >= count) {
+  if (wide_arguments == nullptr || index >= wide_count) {
     errno = EINVAL;
     return nullptr;
   }
-  return _wfsopen(arguments[index], L"r+b", _SH_DENYWR);
+  return _wfsopen(wide_arguments[index], L"r+b", _SH_DENYWR);
 }
 
 bool list_before_writing() {
@@ -77,6 +116,10 @@ bool output_is_terminal() {
 #include <unistd.h>
 
 #include <cerrno>
+
+int main(int argc, char* argv[]) {
+  return rosterlist_main(argc, argv);
+}
 
 bool reserve_standard_descriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {

@@ -3,6 +3,12 @@
 #include <cstdio>
 #include <string>
 
+// The program: what main does with the command line. The platform's entry
+// point calls it: main on POSIX; wmain on Windows, which passes the count of
+// the wide command line's arguments and only the program's name in argv
+// (open_mail_file and stored_name read the others from the wide arguments).
+int postcheck_main(int argc, char* argv[]);
+
 // Makes sure that descriptors 0, 1 and 2 are open before the mail file is:
 // one left closed by the caller would otherwise go to the mail file, and
 // anything meant for that stream would reach the file instead. Each closed
