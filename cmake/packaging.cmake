@@ -72,7 +72,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/doc/
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/gametools
         COMPONENT rpm_docs)
 
-if(CMAKE_CROSSCOMPILING)
+# Packages are made for the build machine and for the ARM hosts, whose
+# toolchain files name the architecture; other cross builds are for tests.
+if(CMAKE_CROSSCOMPILING AND NOT GAMETOOLS_DEBIAN_ARCHITECTURE)
   return()
 endif()
 
@@ -103,6 +105,17 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 # Depends: from the programs' own shared libraries (needs dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING)
+  # For another architecture, dpkg-shlibdeps reads the symbols files of that
+  # architecture's own libraries, installed beside the build machine's
+  # (multiarch): the Depends are then the ones a native build would get,
+  # with the target distribution's package names. The cross compiler's copy
+  # of the libraries is no help: it belongs to cross-compiler packages.
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${GAMETOOLS_DEBIAN_ARCHITECTURE})
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS /lib/${GAMETOOLS_MULTIARCH}
+                                                  /usr/lib/${GAMETOOLS_MULTIARCH})
+  set(CPACK_RPM_PACKAGE_ARCHITECTURE ${GAMETOOLS_RPM_ARCHITECTURE})
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 
 set(CPACK_RPM_PACKAGE_LICENSE MIT)

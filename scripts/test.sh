@@ -6,13 +6,17 @@ cd "$(dirname "$0")/.."
 
 # Build tools, GoogleTest (with its sources, for the cross builds), libfiu
 # for fault injection, clang for libFuzzer, mingw-w64 and Wine for the Windows
-# programs, the s390x and i686 cross compilers and qemu-user for the
-# big-endian and 32-bit programs, mandoc, dpkg-dev, lintian, rpm, rpmlint and
-# cpio for the manual pages and the packages, clang-format for the layout
-# check, Python for the terminal tests, inotify-tools and strace to watch
-# the programs from outside.
+# programs, the s390x, i686, arm64 and armhf cross compilers and qemu-user
+# for the big-endian, 32-bit and ARM programs, mandoc, dpkg-dev, lintian,
+# rpm, rpmlint and cpio for the manual pages and the packages, clang-format
+# for the layout check, Python for the terminal tests, inotify-tools and
+# strace to watch the programs from outside. The ARM packages take their
+# Depends from the symbols files of the ARM C and C++ libraries, installed
+# beside the build machine's own (multiarch).
 packages=(cmake ninja-build g++ libgtest-dev googletest fiu-utils clang-14 libclang-rt-14-dev
-  g++-mingw-w64-x86-64 wine64 wine g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user
+  g++-mingw-w64-x86-64 wine64 wine g++-s390x-linux-gnu g++-i686-linux-gnu
+  g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
+  libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64 libc6:armhf libstdc++6:armhf libgcc-s1:armhf
   mandoc dpkg-dev lintian rpm rpmlint cpio clang-format python3 inotify-tools strace)
 missing=()
 for package in "${packages[@]}"; do
@@ -23,15 +27,21 @@ if ((${#missing[@]} > 0)); then
   echo "Installing: ${missing[*]}"
   sudo=()
   if [ "$(id -u)" != 0 ]; then sudo=(sudo); fi
+  for package in "${missing[@]}"; do
+    case $package in
+      *:*) dpkg --print-foreign-architectures | grep -qx "${package#*:}" ||
+        "${sudo[@]}" dpkg --add-architecture "${package#*:}" ;;
+    esac
+  done
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
     "${missing[@]}" >/dev/null
 fi
 
 # The whole suite, in the normal build (warnings as errors), again under
-# AddressSanitizer and UBSan, and on a big-endian (s390x, under qemu) and a
-# 32-bit (i686) host.
-for preset in ci asan s390x i686; do
+# AddressSanitizer and UBSan, on a big-endian (s390x, under qemu) and a
+# 32-bit (i686) host, and on the ARM hosts (arm64 and armhf, under qemu).
+for preset in ci asan s390x i686 arm64 armhf; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"

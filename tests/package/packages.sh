@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
-# The Debian package and the RPM as `cmake --workflow --preset package` makes
-# them from a clean copy of the source: lintian and rpmlint pass them, they
-# hold what they should, their programs run, and two builds of the .deb in
-# different folders are byte for byte the same.
-# usage: packages.sh SOURCE_DIR
-src=$1
+# The Debian package and the RPM as `cmake --workflow --preset package` (or
+# package-arm64, package-armhf) makes them from a clean copy of the source:
+# lintian and rpmlint pass them, they hold what they should, their programs
+# run (under qemu-user for ARM, with the cross compiler's C library), and two
+# builds of the .deb in different folders are byte for byte the same.
+# usage: packages.sh SOURCE_DIR [arm64|armhf]
+src=$1 arch=${2:-}
 TOOL=(rosterlist)
 . "$(dirname "$0")/../lib.sh"
+
+case $arch in
+  "") workflow=package deb_arch=$(dpkg --print-architecture) rpm_arch=$(uname -m) run=() ;;
+  arm64)
+    workflow=package-arm64 deb_arch=arm64 rpm_arch=aarch64
+    run=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
+    ;;
+  armhf)
+    workflow=package-armhf deb_arch=armhf rpm_arch=armv7hl
+    run=(qemu-arm -L /usr/arm-linux-gnueabihf)
+    ;;
+  *) echo "unknown architecture: $arch" && exit 2 ;;
+esac
 
 # Reproducible builds take their time stamps from here.
 SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct 2>/dev/null || echo 1800000000)
@@ -16,16 +30,27 @@ export SOURCE_DATE_EPOCH
 build_copy() {
   mkdir -p "$WORK/$1"
   tar --exclude=./build --exclude=./.git -C "$src" -cf - . | tar -C "$WORK/$1" -xf -
-  (cd "$WORK/$1" && cmake --workflow --preset package) >"$WORK/$1.log" 2>&1 ||
+  (cd "$WORK/$1" && cmake --workflow --preset "$workflow") >"$WORK/$1.log" 2>&1 ||
     { tail -30 "$WORK/$1.log"; echo "FAIL the package workflow"; exit 1; }
 }
 build_copy first
 build_copy second-elsewhere
 packages=$WORK/first/build/packages
-deb=$(echo "$packages"/gametools_*.deb)
+deb=$(echo "$packages"/gametools_*_"$deb_arch".deb)
 rpm=$(echo "$packages"/gametools-*.rpm)
+check "one .deb of the architecture $deb_arch, and one .rpm" \
+  test -f "$deb" -a -f "$rpm" -a "$(ls "$packages" | grep -c '\.deb$\|\.rpm$')" = 2
 check "two builds of the .deb in different folders are the same" \
   cmp "$deb" "$WORK/second-elsewhere/build/packages/$(basename "$deb")"
+
+check "the .deb is for $deb_arch, the .rpm for $rpm_arch" test \
+  "$(dpkg-deb -f "$deb" Architecture) $(rpm -qp --qf '%{ARCH}' "$rpm" 2>/dev/null)" = "$deb_arch $rpm_arch"
+# The C library of the target distribution, by the name its own packages give
+# it: no architecture qualifier, no cross-compiler package.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "  Depends: $depends"
+check "the .deb depends on libc6 (>= ...), and on no cross-compiler package" \
+  bash -c '[[ "$1" =~ ^libc6\ \(\>=\ 2\.[0-9]+\) && "$1" != *:* && "$1" != *-cross* ]]' _ "$depends"
 
 lintian -I "$deb" 2>/dev/null | tee "$WORK/lintian"
 check "lintian: no error, no warning, no hardening tag" \
@@ -67,7 +92,7 @@ for root in deb-root rpm-root; do
   bin=$WORK/$root/usr/bin
   expect "$root: rosterlist lists" 0 \
     "$(printf '%5d. ID: %5d (%c) [%2d %s] %-16s %9dg %9db' 1 1001 M 27 Wa Aldric 15320 250000)"$'\n' \
-    "" -- "$bin/rosterlist" "$WORK/players"
-  expect "$root: postcheck answers" 0 "" "" -- "$bin/postcheck" "$WORK/mail" Aldric
+    "" -- "${run[@]}" "$bin/rosterlist" "$WORK/players"
+  expect "$root: postcheck answers" 0 "" "" -- "${run[@]}" "$bin/postcheck" "$WORK/mail" Aldric
 done
 finish
