@@ -27,7 +27,8 @@ cmake --build --preset release >/dev/null
 bin=build/release
 mkdir -p "$data" "$out/plot" docs
 rm -f "$out"/plot/*.dat
-echo "case,tool,file_mb,names,median_ms,cat_median_ms,ratio" >"$out/results.csv"
+echo "case,tool,file_mb,names,median_ms,cat_median_ms,ratio,random_median_ms,ratio_to_random" \
+  >"$out/results.csv"
 
 # generate NAME KIND ARGS...: `gendata KIND FILE ARGS...` once, into
 # $data/NAME; gendata's count of waiting messages is kept beside it.
@@ -51,6 +52,13 @@ done
 generate mail-160k-long mail 160000 1 100 1 50
 for names in 1000 3000 10000 30000 100000; do
   generate "distinct-$names" distinct "$names"
+done
+shapes=(random numbered clan suffix middle mixed mixed-short)
+for shape in "${shapes[@]}"; do
+  generate "shape-1m-$shape" shaped "$shape" 1000000 1000 70
+done
+for shape in random numbered; do
+  generate "distinct-50000-$shape" distinct 50000 "$shape"
 done
 : >"$data/empty"
 
@@ -85,7 +93,40 @@ versus_cat() {
   fi
   printf '%-46s cat %7.1f ms   tool %8.1f ms %6.2fx%s\n' "$title" "$cat_ms" "$tool_ms" "$ratio" \
     "$before_text"
-  echo "$title,$tool,$file_mb,$names,$tool_ms,$cat_ms,$ratio" >>"$out/results.csv"
+  echo "$title,$tool,$file_mb,$names,$tool_ms,$cat_ms,$ratio,," >>"$out/results.csv"
+  rm -f "$csv"
+}
+
+# query NAME: the name gendata said to ask for in $data/NAME.
+query() { sed -n 's/^query: //p' "$data/$1.summary"; }
+
+# versus_random CASE FILE NAMES RANDOM_FILE: postcheck on FILE, asked for
+# the name its generator gave, against cat of FILE and against postcheck on
+# RANDOM_FILE, random names of the same counts, in one hyperfine run.
+versus_random() {
+  local title=$1 file=$data/$2 names=$3 random=$data/$4
+  local csv
+  csv=$(mktemp)
+  local commands=(-n cat "cat $file" -n random "$bin/postcheck/postcheck $random $(query "$4")"
+    -n tool "$bin/postcheck/postcheck $file $(query "$2")")
+  if [ -n "$before" ]; then commands+=(-n before "$before/postcheck/postcheck $file $(query "$2")"); fi
+  cat "$file" "$random" >/dev/null
+  hyperfine -N -i --style none --warmup 3 --runs "$runs" --export-csv "$csv" "${commands[@]}" \
+    >/dev/null
+  local cat_ms tool_ms random_ms before_text=""
+  cat_ms=$(median cat "$csv")
+  tool_ms=$(median tool "$csv")
+  random_ms=$(median random "$csv")
+  if [ -n "$before" ]; then
+    before_text=$(awk -v b="$(median before "$csv")" -v t="$tool_ms" \
+      'BEGIN { printf "   before %8.1f ms, after/before %5.2f", b, t / b }')
+  fi
+  awk -v title="$title" -v c="$cat_ms" -v t="$tool_ms" -v r="$random_ms" -v extra="$before_text" \
+    'BEGIN { printf "%-46s cat %7.1f ms   tool %8.1f ms %6.2fx   random names %8.1f ms, %5.2fx%s\n",
+             title, c, t, t / c, r, t / r, extra }'
+  awk -v title="$title" -v mb="$(megabytes "$file")" -v n="$names" -v c="$cat_ms" -v t="$tool_ms" \
+    -v r="$random_ms" 'BEGIN { printf "%s,postcheck,%s,%s,%s,%s,%.2f,%s,%.2f\n",
+                               title, mb, n, t, c, t / c, r, t / r }' >>"$out/results.csv"
   rm -f "$csv"
 }
 
@@ -131,6 +172,16 @@ for names in 1000 3000 10000 30000 100000; do
   plot_point names-distinct "$names" "$tool_ms"
 done
 versus_cat "postcheck 160k messages, half to a long name" postcheck "$data/mail-160k-long" 2 Alal0
+
+echo "== postcheck, shapes of name: 1m records, 1,000 names, 70% waiting"
+for shape in "${shapes[@]}"; do
+  versus_random "postcheck 1m records, $shape names" "shape-1m-$shape" 1000 shape-1m-random
+done
+echo "== postcheck, shapes of name: 50,000 messages, each a name of its own"
+for shape in random numbered; do
+  versus_random "postcheck 50000 $shape names, one message each" "distinct-50000-$shape" 50000 \
+    distinct-50000-random
+done
 
 echo "== postcheck memory"
 empty_kib=$(peak_kib "$bin/postcheck/postcheck" "$data/empty" Alal0 || true)

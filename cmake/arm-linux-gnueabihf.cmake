@@ -11,6 +11,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
+# GCC notes that its passing of some arguments changed in 7.1; that matters
+# only when linking with code built by an older compiler, which nothing here is.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
+
 # The test builds are static (GAMETOOLS_STATIC), as on the other cross hosts;
 # the packaged programs are dynamic, as the target's own packages are.
 if(GAMETOOLS_STATIC)

@@ -52,6 +52,12 @@ std::array<char, RECIPIENT_KEY_SIZE> node_key(const recipient_node& node) {
   return key;
 }
 
+key_positions::key_positions() {
+  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
+    order[b] = static_cast<unsigned char>(b);
+  }
+}
+
 recipient_index::~recipient_index() {
   while (newest_block != nullptr) {
     node_block* older = newest_block->older;
@@ -129,24 +135,57 @@ padded_key key_of_field(const unsigned char* field) {
   return key;
 }
 
+// Notes the bytes of a new node's key, and puts the positions in order
+// again when one of them is a value not seen at its position before.
+void note_key(key_positions& positions, const unsigned char* bytes) {
+  bool changed = false;
+  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
+    std::uint64_t& word = positions.seen[b][bytes[b] / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (bytes[b] % 64);
+    if ((word & bit) == 0) {
+      word |= bit;
+      ++positions.values[b];
+      changed = true;
+    }
+  }
+  if (!changed) {
+    return;
+  }
+  // Insertion sort, stable: sixteen positions, and rarely far out of order.
+  auto& order = positions.order;
+  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
+    order[b] = static_cast<unsigned char>(b);
+  }
+  for (std::size_t i = 1; i < RECIPIENT_KEY_SIZE; ++i) {
+    const unsigned char position = order[i];
+    std::size_t j = i;
+    for (; j > 0 && positions.values[order[j - 1]] < positions.values[position]; --j) {
+      order[j] = order[j - 1];
+    }
+    order[j] = position;
+  }
+}
+
 // The wanted key, in the form the group compare takes, and the compare: bit
 // j of equal_keys is set when key j of the group equals the wanted one.
-// Keys are compared byte by byte, all of the group's at once, byte 0 first.
-// When no key of the group matches the first FIRST_LOOK bytes, the rest are
-// not looked at. Names share their first letter or two often, so with fewer
-// most groups would go on to the whole compare, and which ones would be a
-// branch guessed wrong every other time.
+// Keys are compared byte by byte, all of the group's at once, in the order
+// of key_positions: where keys differ most, first. When no key of the group
+// matches the first FIRST_LOOK bytes looked at, the rest are not looked at;
+// with fewer, more groups would go on to the whole compare, and which ones
+// would be a branch guessed wrong every other time.
 constexpr std::size_t FIRST_LOOK = 4;
 
 using group_keys = unsigned char[RECIPIENT_KEY_SIZE][WALK_GROUP];
 
 #ifdef VECTOR_KEYS
-// wanted[b] holds byte b of the key in every lane.
+// bytes[i] holds byte order[i] of the key in every lane, and rows[i] is
+// order[i]: the key's bytes in the order they are compared.
 struct wanted_key {
   __m128i bytes[RECIPIENT_KEY_SIZE];
+  std::size_t rows[RECIPIENT_KEY_SIZE];
 };
 
-wanted_key spread(padded_key key) {
+wanted_key spread(padded_key key, const key_positions& positions) {
   // From the words as they stand in registers: a 16-byte load of the two
   // words just stored would wait for the stores to leave the core.
   const __m128i whole = _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(key.words[0])),
@@ -154,52 +193,59 @@ wanted_key spread(padded_key key) {
   // Doubling each byte twice makes four copies of each, four bytes to a
   // vector; a shuffle of dwords then fills a vector with one of them.
   const __m128i pairs[2] = {_mm_unpacklo_epi8(whole, whole), _mm_unpackhi_epi8(whole, whole)};
-  wanted_key wanted;
+  __m128i by_position[RECIPIENT_KEY_SIZE];
   for (std::size_t half = 0; half < 2; ++half) {
     const __m128i quads[2] = {_mm_unpacklo_epi16(pairs[half], pairs[half]),
                               _mm_unpackhi_epi16(pairs[half], pairs[half])};
     for (std::size_t q = 0; q < 2; ++q) {
-      __m128i* four = wanted.bytes + 8 * half + 4 * q;
+      __m128i* four = by_position + 8 * half + 4 * q;
       four[0] = _mm_shuffle_epi32(quads[q], 0x00);
       four[1] = _mm_shuffle_epi32(quads[q], 0x55);
       four[2] = _mm_shuffle_epi32(quads[q], 0xAA);
       four[3] = _mm_shuffle_epi32(quads[q], 0xFF);
     }
   }
+  wanted_key wanted;
+  for (std::size_t i = 0; i < RECIPIENT_KEY_SIZE; ++i) {
+    wanted.rows[i] = positions.order[i];
+    wanted.bytes[i] = by_position[positions.order[i]];
+  }
   return wanted;
 }
 
 std::uint32_t equal_keys(const group_keys& keys, const wanted_key& wanted) {
   static_assert(WALK_GROUP == 16, "one byte of every key of a group fills a vector");
-  const auto column = [&](std::size_t b) {
-    const auto* bytes = reinterpret_cast<const __m128i*>(keys[b]);
-    return _mm_cmpeq_epi8(_mm_load_si128(bytes), wanted.bytes[b]);
+  const auto column = [&](std::size_t i) {
+    const auto* bytes = reinterpret_cast<const __m128i*>(keys[wanted.rows[i]]);
+    return _mm_cmpeq_epi8(_mm_load_si128(bytes), wanted.bytes[i]);
   };
   __m128i equal = column(0);
-  for (std::size_t b = 1; b < FIRST_LOOK; ++b) {
-    equal = _mm_and_si128(equal, column(b));
+  for (std::size_t i = 1; i < FIRST_LOOK; ++i) {
+    equal = _mm_and_si128(equal, column(i));
   }
   if (_mm_movemask_epi8(equal) == 0) {
     return 0;
   }
-  for (std::size_t b = FIRST_LOOK; b < RECIPIENT_KEY_SIZE; ++b) {
-    equal = _mm_and_si128(equal, column(b));
+  for (std::size_t i = FIRST_LOOK; i < RECIPIENT_KEY_SIZE; ++i) {
+    equal = _mm_and_si128(equal, column(i));
   }
   return static_cast<std::uint32_t>(_mm_movemask_epi8(equal));
 }
 #else
-// The same with 64-bit words, eight keys' bytes to a word. wanted[b] holds
-// byte b of the key in every byte.
+// The same with 64-bit words, eight keys' bytes to a word. bytes[i] holds
+// byte order[i] of the key in every byte, and rows[i] is order[i].
 struct wanted_key {
   std::uint64_t bytes[RECIPIENT_KEY_SIZE];
+  std::size_t rows[RECIPIENT_KEY_SIZE];
 };
 
-wanted_key spread(padded_key key) {
+wanted_key spread(padded_key key, const key_positions& positions) {
   unsigned char bytes[RECIPIENT_KEY_SIZE];
   std::memcpy(bytes, key.words, sizeof bytes);
   wanted_key wanted;
-  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
-    wanted.bytes[b] = bytes[b] * std::uint64_t{0x0101010101010101};
+  for (std::size_t i = 0; i < RECIPIENT_KEY_SIZE; ++i) {
+    wanted.rows[i] = positions.order[i];
+    wanted.bytes[i] = bytes[positions.order[i]] * std::uint64_t{0x0101010101010101};
   }
   return wanted;
 }
@@ -233,13 +279,13 @@ std::uint32_t equal_keys(const group_keys& keys, const wanted_key& wanted) {
   constexpr std::size_t WORDS = WALK_GROUP / sizeof(std::uint64_t);
   // Per key byte: zero while every byte of that key compared so far matched.
   std::uint64_t differ[WORDS] = {};
-  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
+  for (std::size_t i = 0; i < RECIPIENT_KEY_SIZE; ++i) {
     for (std::size_t w = 0; w < WORDS; ++w) {
       std::uint64_t bytes;
-      std::memcpy(&bytes, keys[b] + w * sizeof bytes, sizeof bytes);
-      differ[w] |= bytes ^ wanted.bytes[b];
+      std::memcpy(&bytes, keys[wanted.rows[i]] + w * sizeof bytes, sizeof bytes);
+      differ[w] |= bytes ^ wanted.bytes[i];
     }
-    if (b == FIRST_LOOK - 1 &&
+    if (i == FIRST_LOOK - 1 &&
         (nonzero_bytes(differ[0]) & nonzero_bytes(differ[1])) == ~LOW_SEVEN_BITS) {
       return 0;
     }
@@ -251,9 +297,9 @@ static_assert(WALK_GROUP <= 32, "a group's outcome fits a 32-bit mask");
 
 // The list in order: each block from its last-carved node down to its first,
 // the newest block first. Within a group the highest place is the newest.
-recipient_node* walk(node_block* newest_block, padded_key key) {
-  const wanted_key wanted = spread(key);
-  for (node_block* block = newest_block; block != nullptr; block = block->older) {
+recipient_node* walk(const recipient_index& index, padded_key key) {
+  const wanted_key wanted = spread(key, index.positions);
+  for (node_block* block = index.newest_block; block != nullptr; block = block->older) {
     for (std::size_t g = (block->count + WALK_GROUP - 1) / WALK_GROUP; g-- > 0;) {
       const std::uint32_t equal = equal_keys(block->keys[g], wanted);
       if (equal != 0) {
@@ -285,6 +331,7 @@ recipient_node* add_node(recipient_index& index, const padded_key& key) {
   for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
     keys[b][place] = bytes[b];
   }
+  note_key(index.positions, bytes);
   recipient_node* node = block->nodes + block->count++;
   // Byte b of the key lies b rows on, within the bytes of the group's keys.
   node->key = reinterpret_cast<const unsigned char*>(keys) + place;
@@ -298,7 +345,7 @@ recipient_node* add_node(recipient_index& index, const padded_key& key) {
 bool add_message(recipient_index& index, const padded_key& key, std::int64_t offset) {
   // Every name is filed under its key, a long one too: a node per message
   // to a long name would make every later walk pass all of them.
-  recipient_node* node = walk(index.newest_block, key);
+  recipient_node* node = walk(index, key);
   // Take the reference first, so that running out of memory leaves no node
   // without references behind.
   auto* ref = static_cast<message_ref*>(index.refs.allocate(sizeof(message_ref), REF_BLOCK_SIZE));
@@ -325,7 +372,7 @@ const recipient_node* find_recipient(const recipient_index& index, std::string_v
   if (name.empty() || name.size() > RECIPIENT_KEY_MAX) {
     return nullptr;
   }
-  return walk(index.newest_block, key_of(name));
+  return walk(index, key_of(name));
 }
 
 bool index_message(recipient_index& index, std::string_view name, std::int64_t offset) {

@@ -86,6 +86,22 @@ struct block_pool {
   std::size_t capacity = 0;
 };
 
+// Where the keys differ. Names often share their first letters (Guest1234,
+// [KoS]Aldric, Sir Aldric) or their last, so the walk first looks at the
+// key positions that have held the most distinct byte values: there a
+// group whose keys all differ from the wanted one is left soonest. The
+// order changes only when a new key brings a byte value not seen before at
+// some position; which order is used changes no answer, only how soon a
+// group is left.
+struct key_positions {
+  key_positions();
+  // Bit v of seen[b] is set once some key has held the value v at byte b.
+  std::uint64_t seen[RECIPIENT_KEY_SIZE][4] = {};
+  std::uint16_t values[RECIPIENT_KEY_SIZE] = {};  // bits set in seen[b]
+  // The positions, most values first; equal counts in position order.
+  std::array<unsigned char, RECIPIENT_KEY_SIZE> order;
+};
+
 struct recipient_index {
   recipient_index() = default;
   recipient_index(const recipient_index&) = delete;
@@ -95,6 +111,7 @@ struct recipient_index {
   recipient_node* head = nullptr;
   node_block* newest_block = nullptr;  // the block that holds head
   block_pool refs;
+  key_positions positions;
 };
 
 // Names hold no zero byte: one from the command line ends before it, and one

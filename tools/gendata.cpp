@@ -10,9 +10,13 @@
 //       WAITING_PERCENT out of a hundred are waiting; says how many are.
 //       LONG_PERCENT out of a hundred (default none) go instead to a player
 //       whose name is longer than the 15 characters the mail check keeps.
-//   gendata distinct FILE NAMES
+//   gendata distinct FILE NAMES [SHAPE]
 //       NAMES waiting mail records, each to a player of its own: the most
 //       distinct names a file of that size can hold.
+//   gendata shaped FILE SHAPE RECORDS NAMES WAITING_PERCENT
+//       As mail, with names of one shape (see NAME_SHAPES below), as games
+//       give them: guests and bots numbered after a shared prefix, clan tags,
+//       titles. Says which name to ask for: one every shape has in its file.
 //   gendata players FILE RECORDS [SEED]
 //       RECORDS player records with varied fields.
 #include <cerrno>
@@ -20,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -149,6 +154,74 @@ std::string player_name(std::uint32_t n) {
   return name + std::to_string(n);
 }
 
+// Letters from `random`, the first a capital: `length` of them.
+std::string random_letters(random_bits& random, std::uint32_t length) {
+  std::string letters;
+  for (std::uint32_t i = 0; i < length; ++i) {
+    letters += static_cast<char>((i == 0 ? 'A' : 'a') + static_cast<char>(random.below(26)));
+  }
+  return letters;
+}
+
+std::string numbered(const char* prefix, std::uint32_t n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%s%06lu", prefix, static_cast<unsigned long>(n));
+  return name;
+}
+
+// The shapes of name that the benchmarks compare. Every name has at most 15
+// characters, so that every one can be asked for. The mixed shapes put 300
+// numbered guests among other names, and ask for a guest.
+const char* const NAME_SHAPES[] = {
+    "syllables",    // Alal0, Braal1, ...: two syllables and a number
+    "random",       // 5 to 12 random letters
+    "numbered",     // Guest000000, Guest000001, ...
+    "clan",         // [KoS] and 4 to 10 random letters
+    "suffix",       // 4 to 8 random letters and _Guild
+    "middle",       // Sir, 3 to 7 random letters, II
+    "mixed",        // 300 numbered guests among random names
+    "mixed-short",  // 300 numbered guests among names of 2 to 4 letters
+};
+
+bool is_name_shape(const std::string& shape) {
+  for (const char* known : NAME_SHAPES) {
+    if (shape == known) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// `count` distinct names of `shape`, the same ones for the same arguments.
+std::vector<std::string> shaped_names(const std::string& shape, std::uint32_t count) {
+  random_bits random{0x5eed + count};
+  std::vector<std::string> names;
+  std::set<std::string> taken;
+  constexpr std::uint32_t GUESTS = 300;
+  for (std::uint32_t n = 0; names.size() < count; ++n) {
+    std::string name;
+    if (shape == "syllables") {
+      name = player_name(n);
+    } else if (shape == "numbered" || (shape.rfind("mixed", 0) == 0 && n < GUESTS)) {
+      name = numbered("Guest", n);
+    } else if (shape == "random" || shape == "mixed") {
+      name = random_letters(random, 5 + random.below(8));
+    } else if (shape == "mixed-short") {
+      name = random_letters(random, 2 + random.below(3));
+    } else if (shape == "clan") {
+      name = "[KoS]" + random_letters(random, 4 + random.below(7));
+    } else if (shape == "suffix") {
+      name = random_letters(random, 4 + random.below(5)) + "_Guild";
+    } else {  // middle
+      name = "Sir " + random_letters(random, 3 + random.below(5)) + " II";
+    }
+    if (taken.insert(name).second) {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
 void write_samples(const std::string& dir) {
   const player roster[] = {
       {1, 4, 27, 15320, 250000, 1001, "Aldric"},
@@ -184,12 +257,10 @@ void write_samples(const std::string& dir) {
 
 constexpr std::string_view LONG_NAME = "Maximilian the Unyielding";
 
-void write_mail(const std::string& path, std::uint64_t records, std::uint32_t names,
-                std::uint32_t waiting_percent, std::uint64_t seed, std::uint32_t long_percent) {
-  std::vector<std::string> recipients;
-  for (std::uint32_t n = 0; n < names; ++n) {
-    recipients.push_back(player_name(n));
-  }
+void write_mail(const std::string& path, std::uint64_t records,
+                const std::vector<std::string>& recipients, std::uint32_t waiting_percent,
+                std::uint64_t seed, std::uint32_t long_percent) {
+  const auto names = static_cast<std::uint32_t>(recipients.size());
   random_bits random{seed};
   std::uint64_t waiting = 0;
   {
@@ -207,13 +278,15 @@ void write_mail(const std::string& path, std::uint64_t records, std::uint32_t na
               static_cast<unsigned long long>(waiting));
 }
 
-void write_distinct(const std::string& path, std::uint32_t names) {
-  output mail(path);
-  for (std::uint32_t n = 0; n < names; ++n) {
-    put_mail(mail.next(MAIL_SIZE), WAITING, player_name(n));
+void write_distinct(const std::string& path, const std::vector<std::string>& names) {
+  {
+    output mail(path);
+    for (const std::string& name : names) {
+      put_mail(mail.next(MAIL_SIZE), WAITING, name);
+    }
   }
-  std::printf("%lu records, %lu waiting\n", static_cast<unsigned long>(names),
-              static_cast<unsigned long>(names));
+  std::printf("%lu records, %lu waiting\n", static_cast<unsigned long>(names.size()),
+              static_cast<unsigned long>(names.size()));
 }
 
 void write_players(const std::string& path, std::uint64_t records, std::uint64_t seed) {
@@ -245,7 +318,10 @@ std::uint64_t number(const char* text) {
   std::fprintf(stderr,
                "usage: gendata samples DIR\n"
                "       gendata mail FILE RECORDS NAMES WAITING_PERCENT [SEED [LONG_PERCENT]]\n"
-               "       gendata distinct FILE NAMES\n"
+               "       gendata distinct FILE NAMES [SHAPE]\n"
+               "       gendata shaped FILE SHAPE RECORDS NAMES WAITING_PERCENT\n"
+               "SHAPE: syllables (the default), random, numbered, clan, suffix, middle,\n"
+               "       mixed or mixed-short\n"
                "       gendata players FILE RECORDS [SEED]\n");
   std::exit(2);
 }
@@ -263,15 +339,31 @@ int main(int argc, char* argv[]) {
     if (names == 0 || names > 1000000 || percent > 100 || long_percent > 100) {
       usage();
     }
-    write_mail(args[1], number(args[2].c_str()), static_cast<std::uint32_t>(names),
+    write_mail(args[1], number(args[2].c_str()),
+               shaped_names("syllables", static_cast<std::uint32_t>(names)),
                static_cast<std::uint32_t>(percent), args.size() >= 6 ? number(args[5].c_str()) : 1,
                static_cast<std::uint32_t>(long_percent));
-  } else if (args.size() == 3 && args[0] == "distinct") {
-    const std::uint64_t names = number(args[2].c_str());
-    if (names > 1000000) {
+  } else if (args.size() == 6 && args[0] == "shaped") {
+    const std::uint64_t names = number(args[4].c_str());
+    const std::uint64_t percent = number(args[5].c_str());
+    if (!is_name_shape(args[2]) || names == 0 || names > 1000000 || percent > 100) {
       usage();
     }
-    write_distinct(args[1], static_cast<std::uint32_t>(names));
+    const auto recipients = shaped_names(args[2], static_cast<std::uint32_t>(names));
+    write_mail(args[1], number(args[3].c_str()), recipients, static_cast<std::uint32_t>(percent),
+               1, 0);
+    std::printf("query: %s\n", recipients[0].c_str());
+  } else if ((args.size() == 3 || args.size() == 4) && args[0] == "distinct") {
+    const std::uint64_t names = number(args[2].c_str());
+    const std::string shape = args.size() == 4 ? args[3] : "syllables";
+    if (names > 1000000 || !is_name_shape(shape)) {
+      usage();
+    }
+    const auto recipients = shaped_names(shape, static_cast<std::uint32_t>(names));
+    write_distinct(args[1], recipients);
+    if (!recipients.empty()) {
+      std::printf("query: %s\n", recipients[0].c_str());
+    }
   } else if ((args.size() == 3 || args.size() == 4) && args[0] == "players") {
     write_players(args[1], number(args[2].c_str()), args.size() == 4 ? number(args[3].c_str()) : 1);
   } else {

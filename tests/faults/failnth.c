@@ -1,10 +1,15 @@
 /* A test-only preload library for the faults libfiu cannot describe: a read
-   that fails part-way through a file, and a close that fails.
+   that fails part-way through a file, a close that fails, and memory that
+   runs out part-way, at one kind of allocation.
 
      FAIL_FREAD_AT=K   the K-th call of fread (counting from 1) and every
                        later one fail with EIO, as a disk going bad would.
      FAIL_FCLOSE=1     fclose of any stream but the standard three closes it
-                       and then reports EIO.                                  */
+                       and then reports EIO.
+     FAIL_MALLOC_AT=K  the K-th call of malloc for FAIL_MALLOC_SIZE bytes
+                       (any size when unset), and every later one, fail with
+                       ENOMEM.
+     FAIL_CALLOC_AT=K  the same for calloc, of any size.                      */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -12,14 +17,43 @@
 #include <stdlib.h>
 
 static long fread_calls;
+static long malloc_calls;
+static long calloc_calls;
+
+/* glibc's own allocator: dlsym may itself allocate, so it cannot be used to
+   find these. */
+extern void* __libc_malloc(size_t size);
+extern void* __libc_calloc(size_t count, size_t size);
+
+/* Whether the call counted in *calls fails, by the setting named `at`. */
+static int fails(const char* at, long* calls) {
+  const char* fail_at = getenv(at);
+  return fail_at != NULL && ++*calls >= atol(fail_at);
+}
+
+void* malloc(size_t size) {
+  const char* only = getenv("FAIL_MALLOC_SIZE");
+  if ((only == NULL || (size_t)atol(only) == size) && fails("FAIL_MALLOC_AT", &malloc_calls)) {
+    errno = ENOMEM;
+    return NULL;
+  }
+  return __libc_malloc(size);
+}
+
+void* calloc(size_t count, size_t size) {
+  if (fails("FAIL_CALLOC_AT", &calloc_calls)) {
+    errno = ENOMEM;
+    return NULL;
+  }
+  return __libc_calloc(count, size);
+}
 
 size_t fread(void* buffer, size_t size, size_t count, FILE* stream) {
   static size_t (*real_fread)(void*, size_t, size_t, FILE*);
   if (real_fread == NULL) {
     *(void**)&real_fread = dlsym(RTLD_NEXT, "fread");
   }
-  const char* fail_at = getenv("FAIL_FREAD_AT");
-  if (fail_at != NULL && ++fread_calls >= atol(fail_at)) {
+  if (fails("FAIL_FREAD_AT", &fread_calls)) {
     stream->_flags |= _IO_ERR_SEEN; /* what a failed read leaves: ferror() */
     errno = EIO;
     return 0;

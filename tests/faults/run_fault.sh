@@ -4,7 +4,7 @@
 #
 # usage: run_fault.sh FAILNTH_LIB FAULT STATUS STDOUT STDERR -- TOOL ARGS...
 #   FAULT   fiu:POINT[,failinfo=ERRNO]   a libfiu point, enabled from the start
-#           env:NAME=VALUE                a setting of the failnth library
+#           env:NAME=VALUE...             settings of the failnth library
 #   STDOUT  empty | full | prefix         what is expected against a fault-free
 #           | merged                      run: nothing, all of it, or a proper
 #                                         part of it ending at a line end;
@@ -15,7 +15,9 @@
 #   ARGS    @MAIL@ and @PLAYERS@ stand for files bigger than one read of the
 #           tools: mail with a message for Early in the first record and one
 #           for Late in the last; 512 players. @MANY_PLAYERS@: 8,192 players,
-#           a listing many times the size of any buffer.
+#           a listing many times the size of any buffer. @MANY_NAMES@: mail
+#           for Early first, then 10,000 messages each to a name of its own,
+#           which fill many blocks of the index's nodes and references.
 failnth=$1 fault=$2 status=$3 stdout_kind=$4 stderr_text=$5
 shift 6
 TOOL=("$1")
@@ -26,6 +28,17 @@ double "$WORK/filler" 12
 { mail_record -1 Early; cat "$WORK/filler"; mail_record -1 Late; } >"$WORK/mail"
 player_record 1 4 27 15320 250000 1001 Aldric >"$WORK/players"
 double "$WORK/players" 12
+if [[ "$*" == *@MANY_NAMES@* ]]; then
+  # Written by the shell's own printf: 10,000 records, no process each.
+  record="\\377\\377\\377\\377subject:          hi%s$(printf '\\0%.0s' {1..70})"
+  {
+    mail_record -1 Early
+    for ((n = 0; n < 10000; n++)); do
+      printf -v name 'N%05d' "$n"
+      printf "$record" "$name"
+    done
+  } >"$WORK/many-names"
+fi
 if [[ "$*" == *@MANY_PLAYERS@* ]]; then
   cp "$WORK/players" "$WORK/many-players" && double "$WORK/many-players" 1
 fi
@@ -35,12 +48,16 @@ command=()
 for arg; do
   arg=${arg//@MAIL@/$WORK/mail}
   arg=${arg//@MANY_PLAYERS@/$WORK/many-players}
+  arg=${arg//@MANY_NAMES@/$WORK/many-names}
   command+=("${arg//@PLAYERS@/$WORK/players}")
 done
 
 case $fault in
   fiu:*) injected=(fiu-run -x -c "enable name=${fault#fiu:}" "${command[@]}") ;;
-  env:*) injected=(env LD_PRELOAD="$failnth" "${fault#env:}" "${command[@]}") ;;
+  env:*)
+    read -ra settings <<<"${fault#env:}"
+    injected=(env LD_PRELOAD="$failnth" "${settings[@]}" "${command[@]}")
+    ;;
   *) echo "unknown fault: $fault" && exit 2 ;;
 esac
 
