@@ -107,9 +107,13 @@ versus_random() {
   local title=$1 file=$data/$2 names=$3 random=$data/$4
   local csv
   csv=$(mktemp)
-  local commands=(-n cat "cat $file" -n random "$bin/postcheck/postcheck $random $(query "$4")"
-    -n tool "$bin/postcheck/postcheck $file $(query "$2")")
-  if [ -n "$before" ]; then commands+=(-n before "$before/postcheck/postcheck $file $(query "$2")"); fi
+  # hyperfine splits a command as a shell would: the names are quoted, as
+  # some hold blanks.
+  local commands=(-n cat "cat $file" -n random "$bin/postcheck/postcheck $random '$(query "$4")'"
+    -n tool "$bin/postcheck/postcheck $file '$(query "$2")'")
+  if [ -n "$before" ]; then
+    commands+=(-n before "$before/postcheck/postcheck $file '$(query "$2")'")
+  fi
   cat "$file" "$random" >/dev/null
   hyperfine -N -i --style none --warmup 3 --runs "$runs" --export-csv "$csv" "${commands[@]}" \
     >/dev/null

@@ -1,5 +1,6 @@
 #include "recipient_index.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdlib>
@@ -135,57 +136,108 @@ padded_key key_of_field(const unsigned char* field) {
   return key;
 }
 
-// Notes the bytes of a new node's key, and puts the positions in order
-// again when one of them is a value not seen at its position before.
+// The compare, in two steps. The first look compares FIRST_LOOK positions
+// of the keys of a group, all of the group's keys at once. Most groups are
+// left after it: no key of theirs matches the wanted one there. With fewer
+// positions, more groups would go on to the whole compare, and which ones
+// would be a branch guessed wrong every other time. The rest of the compare
+// then tells which keys, if any, equal the wanted one in every position.
+constexpr std::size_t FIRST_LOOK = 4;
+using first_positions = std::array<std::size_t, FIRST_LOOK>;
+
+// Where a walk looks first (see key_positions):
+// - at the key's first positions, in an index of at most SMALL keys, where
+//   looking elsewhere would cost more than it saves, and wherever those are
+//   the least alike positions anyway, as for most names;
+// - otherwise at the least alike positions;
+// - and, once a group has passed the first look in vain, for the rest of
+//   the walk at the positions where the wanted key's bytes are rarest.
+constexpr std::uint64_t SMALL = 8 * WALK_GROUP;
+enum class looking { least_alike, rarest };
+
+// Counts the bytes of a new node's key, and puts the positions in order
+// again.
 void note_key(key_positions& positions, const unsigned char* bytes) {
-  bool changed = false;
+  ++positions.keys;
   for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
-    std::uint64_t& word = positions.seen[b][bytes[b] / 64];
-    const std::uint64_t bit = std::uint64_t{1} << (bytes[b] % 64);
-    if ((word & bit) == 0) {
-      word |= bit;
-      ++positions.values[b];
-      changed = true;
-    }
+    std::uint32_t& holders = positions.holders[b][bytes[b]];
+    positions.alike[b] += 2 * std::uint64_t{holders} + 1;  // (n + 1)^2 - n^2
+    ++holders;
   }
-  if (!changed) {
-    return;
-  }
-  // Insertion sort, stable: sixteen positions, and rarely far out of order.
+  // Insertion sort, stable, from the last order: sixteen positions, and
+  // rarely more than one or two of them out of place.
   auto& order = positions.order;
-  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
-    order[b] = static_cast<unsigned char>(b);
-  }
   for (std::size_t i = 1; i < RECIPIENT_KEY_SIZE; ++i) {
     const unsigned char position = order[i];
     std::size_t j = i;
-    for (; j > 0 && positions.values[order[j - 1]] < positions.values[position]; --j) {
+    for (; j > 0 && positions.alike[order[j - 1]] > positions.alike[position]; --j) {
       order[j] = order[j - 1];
     }
     order[j] = position;
   }
+  positions.first_least_alike = std::all_of(order.begin(), order.begin() + FIRST_LOOK,
+                                            [](unsigned char b) { return b < FIRST_LOOK; });
 }
 
-// The wanted key, in the form the group compare takes, and the compare: bit
-// j of equal_keys is set when key j of the group equals the wanted one.
-// Keys are compared byte by byte, all of the group's at once, in the order
-// of key_positions: where keys differ most, first. When no key of the group
-// matches the first FIRST_LOOK bytes looked at, the rest are not looked at;
-// with fewer, more groups would go on to the whole compare, and which ones
-// would be a branch guessed wrong every other time.
-constexpr std::size_t FIRST_LOOK = 4;
+// The FIRST_LOOK positions at which the fewest keys hold the byte that `key`
+// holds there; of equal ones, the earlier. Made once per walk that needs
+// them, so without a branch on the counts, which no processor could guess.
+first_positions rarest_positions(const key_positions& positions, padded_key key) {
+  unsigned char bytes[RECIPIENT_KEY_SIZE];
+  std::memcpy(bytes, key.words, sizeof bytes);
+  // Each position's count, scaled to 11 bits, then the position in 4 more:
+  // numbers in the order of the counts, then of the positions, and all
+  // different. Scaling keeps the order but for counts within a few parts in
+  // 2,048 of all keys, too close to matter.
+  const int width = static_cast<int>(std::bit_width(positions.keys));
+  const int shift = width > 11 ? width - 11 : 0;
+  alignas(16) std::int16_t entries[RECIPIENT_KEY_SIZE];
+  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
+    const std::uint32_t count =
+        std::min<std::uint32_t>(positions.holders[b][bytes[b]] >> shift, 2047);
+    entries[b] = static_cast<std::int16_t>(count << 4 | b);
+  }
+  first_positions first;
+#ifdef VECTOR_KEYS
+  // The least of sixteen, FIRST_LOOK times, each then put out of the way.
+  static_assert(RECIPIENT_KEY_SIZE == 16);
+  __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(entries));
+  __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(entries + 8));
+  const __m128i out_of_the_way = _mm_set1_epi16(0x7FFF);
+  for (std::size_t i = 0; i < FIRST_LOOK; ++i) {
+    __m128i least = _mm_min_epi16(low, high);
+    least = _mm_min_epi16(least, _mm_shuffle_epi32(least, 0x4E));
+    least = _mm_min_epi16(least, _mm_shuffle_epi32(least, 0xB1));
+    least = _mm_min_epi16(least, _mm_shufflelo_epi16(least, 0xB1));
+    const int entry = _mm_cvtsi128_si32(least) & 0xFFFF;
+    first[i] = static_cast<std::size_t>(entry & 0xF);
+    const __m128i taken = _mm_set1_epi16(static_cast<short>(entry));
+    low = _mm_or_si128(low, _mm_and_si128(_mm_cmpeq_epi16(low, taken), out_of_the_way));
+    high = _mm_or_si128(high, _mm_and_si128(_mm_cmpeq_epi16(high, taken), out_of_the_way));
+  }
+#else
+  std::partial_sort(entries, entries + FIRST_LOOK, entries + RECIPIENT_KEY_SIZE);
+  for (std::size_t i = 0; i < FIRST_LOOK; ++i) {
+    first[i] = static_cast<std::size_t>(entries[i] & 0xF);
+  }
+#endif
+  return first;
+}
 
 using group_keys = unsigned char[RECIPIENT_KEY_SIZE][WALK_GROUP];
 
+// What follows gives, in two forms, the pieces of the compare:
+// - wanted_key and spread: byte b of the key, once for every key of a group;
+// - group_match: which keys of a group have matched so far, and
+//   match_at(match, keys, b, byte): compare one more position;
+// - matched(match): a bit per key that matched every position compared.
 #ifdef VECTOR_KEYS
-// bytes[i] holds byte order[i] of the key in every lane, and rows[i] is
-// order[i]: the key's bytes in the order they are compared.
+// bytes[b] holds byte b of the key in every lane.
 struct wanted_key {
   __m128i bytes[RECIPIENT_KEY_SIZE];
-  std::size_t rows[RECIPIENT_KEY_SIZE];
 };
 
-wanted_key spread(padded_key key, const key_positions& positions) {
+wanted_key spread(padded_key key) {
   // From the words as they stand in registers: a 16-byte load of the two
   // words just stored would wait for the stores to leave the core.
   const __m128i whole = _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(key.words[0])),
@@ -193,61 +245,69 @@ wanted_key spread(padded_key key, const key_positions& positions) {
   // Doubling each byte twice makes four copies of each, four bytes to a
   // vector; a shuffle of dwords then fills a vector with one of them.
   const __m128i pairs[2] = {_mm_unpacklo_epi8(whole, whole), _mm_unpackhi_epi8(whole, whole)};
-  __m128i by_position[RECIPIENT_KEY_SIZE];
+  wanted_key wanted;
   for (std::size_t half = 0; half < 2; ++half) {
     const __m128i quads[2] = {_mm_unpacklo_epi16(pairs[half], pairs[half]),
                               _mm_unpackhi_epi16(pairs[half], pairs[half])};
     for (std::size_t q = 0; q < 2; ++q) {
-      __m128i* four = by_position + 8 * half + 4 * q;
+      __m128i* four = wanted.bytes + 8 * half + 4 * q;
       four[0] = _mm_shuffle_epi32(quads[q], 0x00);
       four[1] = _mm_shuffle_epi32(quads[q], 0x55);
       four[2] = _mm_shuffle_epi32(quads[q], 0xAA);
       four[3] = _mm_shuffle_epi32(quads[q], 0xFF);
     }
   }
-  wanted_key wanted;
-  for (std::size_t i = 0; i < RECIPIENT_KEY_SIZE; ++i) {
-    wanted.rows[i] = positions.order[i];
-    wanted.bytes[i] = by_position[positions.order[i]];
-  }
   return wanted;
 }
 
-std::uint32_t equal_keys(const group_keys& keys, const wanted_key& wanted) {
-  static_assert(WALK_GROUP == 16, "one byte of every key of a group fills a vector");
-  const auto column = [&](std::size_t i) {
-    const auto* bytes = reinterpret_cast<const __m128i*>(keys[wanted.rows[i]]);
-    return _mm_cmpeq_epi8(_mm_load_si128(bytes), wanted.bytes[i]);
-  };
-  __m128i equal = column(0);
-  for (std::size_t i = 1; i < FIRST_LOOK; ++i) {
-    equal = _mm_and_si128(equal, column(i));
-  }
-  if (_mm_movemask_epi8(equal) == 0) {
-    return 0;
-  }
-  for (std::size_t i = FIRST_LOOK; i < RECIPIENT_KEY_SIZE; ++i) {
-    equal = _mm_and_si128(equal, column(i));
-  }
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(equal));
-}
-#else
-// The same with 64-bit words, eight keys' bytes to a word. bytes[i] holds
-// byte order[i] of the key in every byte, and rows[i] is order[i].
-struct wanted_key {
-  std::uint64_t bytes[RECIPIENT_KEY_SIZE];
-  std::size_t rows[RECIPIENT_KEY_SIZE];
+using byte_of_key = __m128i;
+
+// A lane of all ones for each key of the group that has matched so far.
+struct group_match {
+  __m128i lanes = _mm_set1_epi8(-1);
 };
 
-wanted_key spread(padded_key key, const key_positions& positions) {
+void match_at(group_match& match, const unsigned char* row, const byte_of_key& byte) {
+  static_assert(WALK_GROUP == 16, "one byte of every key of a group fills a vector");
+  const __m128i keys = _mm_load_si128(reinterpret_cast<const __m128i*>(row));
+  match.lanes = _mm_and_si128(match.lanes, _mm_cmpeq_epi8(keys, byte));
+}
+
+std::uint32_t matched(const group_match& match) {
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(match.lanes));
+}
+#else
+// The same with 64-bit words, eight keys' bytes to a word. bytes[b] holds
+// byte b of the key in every byte.
+struct wanted_key {
+  std::uint64_t bytes[RECIPIENT_KEY_SIZE];
+};
+
+wanted_key spread(padded_key key) {
   unsigned char bytes[RECIPIENT_KEY_SIZE];
   std::memcpy(bytes, key.words, sizeof bytes);
   wanted_key wanted;
-  for (std::size_t i = 0; i < RECIPIENT_KEY_SIZE; ++i) {
-    wanted.rows[i] = positions.order[i];
-    wanted.bytes[i] = bytes[positions.order[i]] * std::uint64_t{0x0101010101010101};
+  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
+    wanted.bytes[b] = bytes[b] * std::uint64_t{0x0101010101010101};
   }
   return wanted;
+}
+
+using byte_of_key = std::uint64_t;
+
+constexpr std::size_t WORDS = WALK_GROUP / sizeof(std::uint64_t);
+
+// Per key byte: zero while every byte of that key compared so far matched.
+struct group_match {
+  std::uint64_t differ[WORDS] = {};
+};
+
+void match_at(group_match& match, const unsigned char* row, const byte_of_key& byte) {
+  for (std::size_t w = 0; w < WORDS; ++w) {
+    std::uint64_t keys;
+    std::memcpy(&keys, row + w * sizeof keys, sizeof keys);
+    match.differ[w] |= keys ^ byte;
+  }
 }
 
 constexpr std::uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7F;
@@ -275,36 +335,101 @@ std::uint32_t zero_byte_mask(std::uint64_t word) {
   return mask;
 }
 
-std::uint32_t equal_keys(const group_keys& keys, const wanted_key& wanted) {
-  constexpr std::size_t WORDS = WALK_GROUP / sizeof(std::uint64_t);
-  // Per key byte: zero while every byte of that key compared so far matched.
-  std::uint64_t differ[WORDS] = {};
-  for (std::size_t i = 0; i < RECIPIENT_KEY_SIZE; ++i) {
-    for (std::size_t w = 0; w < WORDS; ++w) {
-      std::uint64_t bytes;
-      std::memcpy(&bytes, keys[wanted.rows[i]] + w * sizeof bytes, sizeof bytes);
-      differ[w] |= bytes ^ wanted.bytes[i];
-    }
-    if (i == FIRST_LOOK - 1 &&
-        (nonzero_bytes(differ[0]) & nonzero_bytes(differ[1])) == ~LOW_SEVEN_BITS) {
-      return 0;
-    }
-  }
-  return zero_byte_mask(differ[0]) | zero_byte_mask(differ[1]) << 8;
+std::uint32_t matched(const group_match& match) {
+  static_assert(WORDS == 2);
+  return zero_byte_mask(match.differ[0]) | zero_byte_mask(match.differ[1]) << 8;
 }
 #endif
 static_assert(WALK_GROUP <= 32, "a group's outcome fits a 32-bit mask");
 
+// The positions looked at first, once chosen: where each one's row lies
+// within a group's keys, and the key's byte there. Small, so that it stays
+// in registers for the rest of the walk.
+struct chosen_look {
+  std::size_t offsets[FIRST_LOOK];
+  byte_of_key bytes[FIRST_LOOK];
+};
+
+// The rest of the compare of a group whose keys in `match` passed the first
+// look, from position `from` on: the keys that equal the wanted one.
+std::uint32_t compare_from(const group_keys& keys, const wanted_key& wanted, group_match match,
+                           std::size_t from) {
+  for (std::size_t b = from; b < RECIPIENT_KEY_SIZE; ++b) {
+    match_at(match, keys[b], wanted.bytes[b]);
+  }
+  return matched(match);
+}
+
+std::size_t groups_of(const node_block* block) {
+  return (block->count + WALK_GROUP - 1) / WALK_GROUP;
+}
+
 // The list in order: each block from its last-carved node down to its first,
 // the newest block first. Within a group the highest place is the newest.
-recipient_node* walk(const recipient_index& index, padded_key key) {
-  const wanted_key wanted = spread(key, index.positions);
-  for (node_block* block = index.newest_block; block != nullptr; block = block->older) {
-    for (std::size_t g = (block->count + WALK_GROUP - 1) / WALK_GROUP; g-- > 0;) {
-      const std::uint32_t equal = equal_keys(block->keys[g], wanted);
+//
+// The walk from group g of `block` on, g not included, looking first where
+// `where` says. Every position is then compared, those looked at first
+// included, which is simpler than skipping them and needed about once a
+// walk. Out of line, so that the walk at the first positions, which comes
+// first, keeps the wanted key in registers.
+[[gnu::noinline]] recipient_node* walk_looking(const recipient_index& index, padded_key key,
+                                               looking where, node_block* block, std::size_t g) {
+  first_positions first;
+  if (where == looking::rarest) {
+    first = rarest_positions(index.positions, key);
+  } else {
+    std::copy_n(index.positions.order.begin(), FIRST_LOOK, first.begin());
+  }
+  const wanted_key wanted = spread(key);
+  chosen_look look;
+  for (std::size_t i = 0; i < FIRST_LOOK; ++i) {
+    look.offsets[i] = first[i] * WALK_GROUP;
+    look.bytes[i] = wanted.bytes[first[i]];
+  }
+  for (; block != nullptr; block = block->older, g = block != nullptr ? groups_of(block) : 0) {
+    while (g-- > 0) {
+      // Rows are found by their offsets within the bytes of the group's keys.
+      const auto* rows = reinterpret_cast<const unsigned char*>(block->keys[g]);
+      group_match match;
+      for (std::size_t i = 0; i < FIRST_LOOK; ++i) {
+        match_at(match, rows + look.offsets[i], look.bytes[i]);
+      }
+      if (matched(match) == 0) {
+        continue;
+      }
+      const std::uint32_t equal = compare_from(block->keys[g], wanted, match, 0);
       if (equal != 0) {
         return block->nodes + g * WALK_GROUP + (std::bit_width(equal) - 1);
       }
+      if (where == looking::least_alike) {  // passed in vain
+        return walk_looking(index, key, looking::rarest, block, g);
+      }
+    }
+  }
+  return nullptr;
+}
+
+recipient_node* walk(const recipient_index& index, padded_key key) {
+  if (index.positions.keys > SMALL && !index.positions.first_least_alike) {
+    node_block* const newest = index.newest_block;
+    return walk_looking(index, key, looking::least_alike, newest, groups_of(newest));
+  }
+  // The first look at the key's first positions.
+  const wanted_key wanted = spread(key);
+  for (node_block* block = index.newest_block; block != nullptr; block = block->older) {
+    for (std::size_t g = groups_of(block); g-- > 0;) {
+      group_match match;
+      for (std::size_t b = 0; b < FIRST_LOOK; ++b) {
+        match_at(match, block->keys[g][b], wanted.bytes[b]);
+      }
+      if (matched(match) == 0) {
+        continue;
+      }
+      const std::uint32_t equal = compare_from(block->keys[g], wanted, match, FIRST_LOOK);
+      if (equal != 0) {
+        return block->nodes + g * WALK_GROUP + (std::bit_width(equal) - 1);
+      }
+      return walk_looking(index, key, looking::rarest, block, g);  // passed in vain
     }
   }
   return nullptr;

@@ -86,20 +86,30 @@ struct block_pool {
   std::size_t capacity = 0;
 };
 
-// Where the keys differ. Names often share their first letters (Guest1234,
-// [KoS]Aldric, Sir Aldric) or their last, so the walk first looks at the
-// key positions that have held the most distinct byte values: there a
-// group whose keys all differ from the wanted one is left soonest. The
-// order changes only when a new key brings a byte value not seen before at
-// some position; which order is used changes no answer, only how soon a
-// group is left.
+// Where the keys differ. The walk looks first at a few key positions, and
+// leaves a group at once when no key of it matches the wanted key there.
+// Most names differ in their first letters, and a small index is soon
+// walked, so that is where it looks first; but names often share their
+// first letters (Guest1234, [KoS]Aldric, Sir Aldric), so in a larger index
+// it looks first where the keys are least alike. And a walk that meets a
+// group passing that look in vain, as a numbered guest among players whose
+// names differ in their first letters does, looks from then on where the
+// wanted key's own bytes are rarest. Which positions are looked at first
+// changes no answer, only how soon a group is left.
 struct key_positions {
   key_positions();
-  // Bit v of seen[b] is set once some key has held the value v at byte b.
-  std::uint64_t seen[RECIPIENT_KEY_SIZE][4] = {};
-  std::uint16_t values[RECIPIENT_KEY_SIZE] = {};  // bits set in seen[b]
-  // The positions, most values first; equal counts in position order.
+  std::uint64_t keys = 0;  // how many keys are counted
+  // holders[b][v]: how many keys hold the byte value v at position b.
+  std::uint32_t holders[RECIPIENT_KEY_SIZE][256] = {};
+  // The sum over v of holders[b][v] squared: how alike the keys are at b. A
+  // position that only some keys reach, or where most keys hold the same
+  // letter, counts as the poor filter it is.
+  std::uint64_t alike[RECIPIENT_KEY_SIZE] = {};
+  // The positions, least alike first.
   std::array<unsigned char, RECIPIENT_KEY_SIZE> order;
+  // Whether the first positions are the least alike ones, in some order, as
+  // they are for most names: the walk then looks there, as in a small index.
+  bool first_least_alike = true;
 };
 
 struct recipient_index {

@@ -350,8 +350,8 @@ int main(int argc, char* argv[]) {
       usage();
     }
     const auto recipients = shaped_names(args[2], static_cast<std::uint32_t>(names));
-    write_mail(args[1], number(args[3].c_str()), recipients, static_cast<std::uint32_t>(percent),
-               1, 0);
+    write_mail(args[1], number(args[3].c_str()), recipients, static_cast<std::uint32_t>(percent), 1,
+               0);
     std::printf("query: %s\n", recipients[0].c_str());
   } else if ((args.size() == 3 || args.size() == 4) && args[0] == "distinct") {
     const std::uint64_t names = number(args[2].c_str());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -161,19 +162,71 @@ TEST(IndexTest, OneNodePerKeyAndTheSameAnswers) {
   }
 }
 
-TEST(IndexTest, TheWalkFindsWhatTheLinksHold) {
-  // Thousands of names, many blocks' worth and a part-filled last block,
-  // that share their first bytes in every way: each node in the list, found
-  // by following the `next` links from the head, must be what a lookup of
-  // its key answers; and a name one byte away from a key is found exactly
-  // when it is a key itself.
+// Populations of names that share their first bytes, or their last, in
+// every way, small and many blocks' worth, with a part-filled last block:
+// numbered names after a shared prefix, names cut at 15 characters, and a
+// numbered crowd among names that differ in their first letters. Between
+// them they make the walk look first at every kind of positions it knows.
+struct population {
+  const char* title;
+  std::vector<std::string> names;  // messages, in order
+};
+
+std::vector<std::string> a_few_guests() {
+  std::vector<std::string> names;
+  for (int n = 0; n < 300; ++n) {
+    names.push_back("Guest" + std::to_string(1000 + n * 37 % 100));
+  }
+  return names;
+}
+
+std::vector<std::string> players_of_the_realm() {
+  std::vector<std::string> names;
+  for (int n = 0; n < 3000; ++n) {
+    names.push_back(n % 3 == 1 ? std::to_string(n) + " of the Realm"  // cut at 15
+                               : "Player" + std::to_string(n * 7919 % 10007));
+  }
+  return names;
+}
+
+std::vector<std::string> guests_among_others() {
+  std::vector<std::string> names;
+  std::uint32_t state = 12345;
+  for (int n = 0; n < 2000; ++n) {
+    char name[16];
+    if (n % 3 == 0) {
+      std::snprintf(name, sizeof name, "Guest%06d", n % 900);
+    } else {
+      // 5 to 12 letters, as random as the first letter needs.
+      state = state * 1103515245u + 12345u;
+      const std::size_t length = 5 + (state >> 16) % 8;
+      for (std::size_t i = 0; i < length; ++i) {
+        state = state * 1103515245u + 12345u;
+        name[i] = static_cast<char>((i == 0 ? 'A' : 'a') + (state >> 16) % 26);
+      }
+      name[length] = '\0';
+    }
+    names.emplace_back(name);
+  }
+  return names;
+}
+
+void PrintTo(const population& p, std::ostream* out) {
+  *out << p.title;
+}
+
+class WalkTest : public testing::TestWithParam<population> {};
+
+TEST_P(WalkTest, FindsWhatTheLinksHold) {
+  // Each node in the list, found by following the `next` links from the
+  // head, must be what a lookup of its key answers; and a name one byte away
+  // from a key is found exactly when it is a key itself.
   recipient_index index;
   std::set<std::string> keys;
-  for (int n = 0; n < 3000; ++n) {
-    const std::string name = n % 3 == 1 ? std::to_string(n) + " of the Realm"  // cut at 15
-                                        : "Player" + std::to_string(n * 7919 % 10007);
+  for (std::size_t n = 0; n < GetParam().names.size(); ++n) {
+    const std::string& name = GetParam().names[n];
     keys.insert(name.substr(0, RECIPIENT_KEY_MAX));
-    ASSERT_TRUE(index_message(index, name, n * 100));
+    ASSERT_TRUE(index_message(index, name, static_cast<std::int64_t>(n) * 100));
   }
   std::size_t listed = 0;
   for (const recipient_node* node = index.head; node != nullptr; node = node->next, ++listed) {
@@ -191,6 +244,12 @@ TEST(IndexTest, TheWalkFindsWhatTheLinksHold) {
   }
   EXPECT_EQ(listed, keys.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Populations, WalkTest,
+                         testing::Values(population{"a few guests", a_few_guests()},
+                                         population{"players of the realm", players_of_the_realm()},
+                                         population{"guests among others", guests_among_others()}),
+                         case_name());
 
 TEST(IndexTest, ManyNamesAndMessagesSpanSeveralBlocks) {
   // Enough nodes and references to fill more than one block of each, so a
