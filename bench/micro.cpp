@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "player_record.h"
+#include "listing_line.h"
 #include "recipient_index.h"
 
 namespace {

@@ -1,19 +1,26 @@
 // Fuzz target: player record bytes to listing lines, checked against snprintf
 // with the listing's exact format on fields decoded here independently; the
-// terminal's form of the name; and the listing loop over the whole input,
-// which must list exactly its whole records.
+// terminal's form of the name in each of its modes; and the listing loop over
+// the whole input, which must list exactly its whole records.
 //
 // Input: four bytes that choose the sequence number, then the player file.
+#include <locale.h>  // newlocale, uselocale
 #include <climits>
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 #include <memory>
 #include <string>
 
-#include "player_record.h"
+#include "list_players.h"
+#include "listing_line.h"
+#include "locale_characters.h"
+#include "terminal_names.h"
 
 namespace {
 
@@ -46,15 +53,89 @@ std::string printf_line(int sequence, const std::uint8_t* r) {
 
 // Exactly LISTING_LINE_MAX bytes on the heap: a longer line is an overflow
 // that AddressSanitizer reports.
-std::string formatted(std::int64_t sequence, const std::uint8_t* record) {
+std::string formatted(std::int64_t sequence, const std::uint8_t* record,
+                      const shown_name* name = nullptr) {
   const auto line = std::make_unique<char[]>(LISTING_LINE_MAX);
-  const std::size_t length =
-      format_listing_line(line.get(), sequence, decode_player_record(record));
+  const player_record decoded = decode_player_record(record);
+  const std::size_t length = name == nullptr
+                                 ? format_listing_line(line.get(), sequence, decoded)
+                                 : format_listing_line(line.get(), sequence, decoded, *name);
   check(length <= LISTING_LINE_MAX, "line length");
   return std::string(line.get(), length);
 }
 
+// The terminal's modes, each with the locale that reads its output here.
+struct mode {
+  const char* title;
+  terminal_charset charset;
+  const char* locale;
+  locale_t loaded;
+};
+
+mode MODES[] = {
+    {"C locale", terminal_charset::unknown, "C.UTF-8", nullptr},
+    {"UTF-8", terminal_charset::utf8, "C.UTF-8", nullptr},
+    {"ISO-8859-1", terminal_charset::decoded, "en_US.ISO-8859-1", nullptr},
+    {"EUC-JP", terminal_charset::decoded, "ja_JP.EUC-JP", nullptr},
+};
+
+bool is_bidirectional_control(wchar_t c) {
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// Independently of the rule, in the mode's locale: no character of the shown
+// name is one a terminal acts on, and no byte outside a character is a C0 or
+// C1 control; a character set of the locale's own (decoded) has no such byte
+// at all.
+bool nothing_a_terminal_acts_on(const shown_name& name, const mode& m) {
+  std::mbstate_t state{};
+  for (std::size_t at = 0; at < name.length;) {
+    wchar_t c = 0;
+    const std::size_t length = std::mbrtowc(&c, name.bytes + at, name.length - at, &state);
+    if (length == 0 || length > name.length - at) {
+      state = std::mbstate_t{};
+      const auto byte = static_cast<unsigned char>(name.bytes[at]);
+      if (m.charset == terminal_charset::decoded || byte < 0x20 || (byte >= 0x7F && byte <= 0x9F)) {
+        return false;
+      }
+      ++at;
+      continue;
+    }
+    if (std::iswcntrl(static_cast<std::wint_t>(c)) != 0 || is_bidirectional_control(c)) {
+      return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
+// The line printf makes for the same fields, with the shown name padded to
+// its columns.
+std::string printf_line(int sequence, const std::uint8_t* r, const shown_name& name) {
+  const std::string field = std::string(name.bytes, name.length) +
+                            std::string(name.columns < 16 ? 16 - name.columns : 0, ' ');
+  const std::string line = printf_line(sequence, r);
+  // The name starts after the first "] " and its field ends before the gold.
+  const std::size_t start = line.find("] ") + 2;
+  char name_bytes[34] = {};
+  std::memcpy(name_bytes, r + 1147, 33);
+  const std::size_t stored_length = std::strlen(name_bytes);
+  const std::size_t stored_field = stored_length < 16 ? 16 : stored_length;
+  return line.substr(0, start) + field + line.substr(start + stored_field);
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  for (mode& m : MODES) {
+    m.loaded = newlocale(LC_CTYPE_MASK, m.locale, nullptr);
+    if (m.loaded == nullptr) {
+      std::fprintf(stderr, "locale %s is missing: scripts/test.sh makes it\n", m.locale);
+      std::abort();
+    }
+  }
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) {
@@ -69,14 +150,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(record, file, file_size < sizeof record ? file_size : sizeof record);
   check(formatted(sequence, record) == printf_line(sequence, record), "line");
 
-  // The terminal's names: never longer, and nothing left that the rule would
-  // change again, so nothing a terminal would act on.
-  player_record safe = decode_player_record(record);
-  make_terminal_safe(safe);
-  check(safe.name_length <= decode_player_record(record).name_length, "safe name length");
-  player_record again = safe;
-  make_terminal_safe(again);
-  check(again.name() == safe.name(), "safe name is a fixed point");
+  // The terminal's names, in each mode given to the rule: never longer,
+  // nothing a terminal would act on, the same again when shown again, and
+  // the line padded to the name's columns.
+  const player_record stored = decode_player_record(record);
+  for (const mode& m : MODES) {
+    const locale_t previous = uselocale(m.loaded);
+    terminal_rule rule;
+    rule.charset = m.charset;
+    rule.characters = locale_characters();
+    const shown_name shown = show_on_terminal(stored, rule);
+    check(shown.length <= stored.name_length, m.title);
+    check(nothing_a_terminal_acts_on(shown, m), m.title);
+    player_record again = stored;
+    std::memcpy(again.name_field, shown.bytes, shown.length);
+    again.name_length = shown.length;
+    const shown_name twice = show_on_terminal(again, rule);
+    check(std::string(twice.bytes, twice.length) == std::string(shown.bytes, shown.length) &&
+              twice.columns == shown.columns,
+          m.title);
+    check(m.charset != terminal_charset::unknown || shown.columns == shown.length, m.title);
+    check(formatted(sequence, record, &shown) == printf_line(sequence, record, shown), m.title);
+    uselocale(previous);
+  }
 
   // The loop: one line per whole record, numbered from 1, nothing else.
   if (file_size > 0) {
@@ -85,8 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t out_size = 0;
     std::FILE* out = open_memstream(&out_text, &out_size);
     check(in != nullptr && out != nullptr, "streams");
-    check(list_players(in, out, name_display::as_stored).outcome == listing_outcome::complete,
-          "listing outcome");
+    check(list_players(in, out, nullptr).outcome == listing_outcome::complete, "listing outcome");
     std::fclose(in);
     std::fclose(out);
     std::string expected;

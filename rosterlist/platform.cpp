@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "display_width.h"
+
 namespace {
 
 // The arguments as the C runtime parsed the wide command line for wmain:
@@ -106,16 +108,98 @@ bool is_standard_output(std::FILE* players) {
   return same_volume && std::memcmp(&ids[0].FileId, &ids[1].FileId, sizeof ids[0].FileId) == 0;
 }
 
-bool output_is_terminal() {
-  return _isatty(_fileno(stdout)) != 0;
+namespace {
+
+HANDLE console_output() {
+  const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0 ? handle : nullptr;
+}
+
+// The ANSI code page, in which names are read for the console.
+UINT names_code_page = CP_ACP;
+
+std::size_t decode_in_code_page(const unsigned char* bytes, std::size_t available,
+                                char32_t& character) {
+  const std::size_t length = IsDBCSLeadByteEx(names_code_page, bytes[0]) ? 2 : 1;
+  wchar_t wide[2];
+  if (length > available ||
+      MultiByteToWideChar(names_code_page, MB_ERR_INVALID_CHARS, reinterpret_cast<LPCCH>(bytes),
+                          static_cast<int>(length), wide, 2) != 1) {
+    return 0;
+  }
+  character = wide[0];
+  return length;
+}
+
+// What a console acts on: C0, DEL and C1, as UTF-16 characters.
+bool console_control(char32_t character) {
+  return character < 0x20 || (character >= 0x7F && character <= 0x9F);
+}
+
+}  // namespace
+
+const terminal_rule* terminal_names() {
+  static terminal_rule rule;
+  if (console_output() != nullptr) {
+    names_code_page = GetACP();
+    rule.charset = names_code_page == CP_UTF8 ? terminal_charset::utf8 : terminal_charset::decoded;
+    rule.characters = {decode_in_code_page, console_control, display_columns};
+    return &rule;
+  }
+  // Another character device (a serial line, say): what it does with bytes
+  // is unknown.
+  return _isatty(_fileno(stdout)) != 0 ? &rule : nullptr;
+}
+
+bool write_listing(const char* text, std::size_t length) {
+  const HANDLE console = console_output();
+  if (console == nullptr) {
+    return std::fwrite(text, 1, length, stdout) == length;
+  }
+  // In pieces that end at a line end, so that no character is cut in two.
+  constexpr std::size_t PIECE = 1 << 16;
+  std::wstring wide;
+  for (std::size_t at = 0; at < length;) {
+    std::size_t end = length - at > PIECE ? at + PIECE : length;
+    if (end < length) {
+      const void* line_end = std::memchr(text + at, '\n', end - at);
+      end = line_end != nullptr ? static_cast<const char*>(line_end) - text + 1 : end;
+    }
+    const int size =
+        MultiByteToWideChar(names_code_page, 0, text + at, static_cast<int>(end - at), nullptr, 0);
+    wide.assign(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(names_code_page, 0, text + at, static_cast<int>(end - at), wide.data(),
+                        size);
+    // Line ends as the C runtime's text mode writes them elsewhere.
+    for (std::size_t i = wide.find(L'\n'); i != std::wstring::npos; i = wide.find(L'\n', i + 2)) {
+      wide.insert(i, 1, L'\r');
+    }
+    for (std::size_t written = 0; written < wide.size();) {
+      DWORD count = 0;
+      if (WriteConsoleW(console, wide.data() + written, static_cast<DWORD>(wide.size() - written),
+                        &count, nullptr) == 0) {
+        errno = EIO;
+        return false;
+      }
+      written += count;
+    }
+    at = end;
+  }
+  return true;
 }
 
 #else
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
+#include <cstring>
+
+#include "locale_characters.h"
 
 int main(int argc, char* argv[]) {
   return rosterlist_main(argc, argv);
@@ -188,8 +272,25 @@ bool is_standard_output(std::FILE* players) {
          S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
-bool output_is_terminal() {
-  return isatty(STDOUT_FILENO) != 0;
+const terminal_rule* terminal_names() {
+  if (isatty(STDOUT_FILENO) == 0) {
+    return nullptr;
+  }
+  static terminal_rule rule;
+  // The C or POSIX locale says nothing of the terminal, which may well be
+  // UTF-8; its character set (ASCII) is no guide, so it is told by name.
+  const char* locale = std::setlocale(LC_CTYPE, "");
+  if (locale == nullptr || std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0) {
+    return &rule;
+  }
+  rule.charset = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? terminal_charset::utf8
+                                                                 : terminal_charset::decoded;
+  rule.characters = locale_characters();
+  return &rule;
+}
+
+bool write_listing(const char* text, std::size_t length) {
+  return std::fwrite(text, 1, length, stdout) == length;
 }
 
 bool list_before_writing() {

@@ -1,5 +1,5 @@
-// The game's player file, as far as the listing reads it, and the listing
-// line made from one record.
+// The game's player file, as far as the listing reads it, and the code
+// tables of its coded bytes.
 //
 // The file is a bare sequence of fixed-size records: no header, no trailer,
 // no separators. Record n starts at byte PLAYER_RECORD_SIZE * n. Integers are
@@ -75,66 +75,3 @@ char sex_letter(unsigned char sex);
 // CLASS_ABBREV_SIZE characters and a terminator.
 inline constexpr std::size_t CLASS_ABBREV_SIZE = 2;
 const char* class_abbrev(unsigned char char_class);
-
-// Rewrites the record's name as a terminal shows it safely: every character
-// a terminal would act on becomes one '?'. Those are the C0 controls and DEL;
-// the C1 controls, written in UTF-8 (U+0080 to U+009F) or as single bytes
-// 0x80 to 0x9F outside a well-formed UTF-8 sequence; and the bidirectional
-// overrides and isolates U+202A to U+202E and U+2066 to U+2069. Well-formed
-// UTF-8 is taken strictly (no overlong forms, surrogates or code points past
-// U+10FFFF); the bytes of anything else count one by one, so that no control
-// can be rebuilt from them. Every other byte is kept: UTF-8 text of any
-// script, and the bytes 0xA0 to 0xFF of single-byte encodings. The name never
-// grows, so it still fits its field.
-void make_terminal_safe(player_record& record);
-
-// The longest line format_listing_line can make: every number at its widest
-// and a name of NAME_SIZE bytes. Piece by piece: the sequence number (an
-// int64), ". ID: ", player_id, " (", the sex letter, ") [", level, " ", the
-// class, "] ", the name, " ", gold, "g ", bank, "b\n".
-inline constexpr std::size_t LISTING_LINE_MAX =
-    20 + 6 + 11 + 2 + 1 + 3 + 3 + 1 + CLASS_ABBREV_SIZE + 2 + NAME_SIZE + 1 + 11 + 2 + 11 + 2;
-
-// Writes the listing line of `record`, numbered `sequence`, to `out`, which
-// has room for LISTING_LINE_MAX bytes, and returns its length. Bytes of `out`
-// past the line may be overwritten too, within those LISTING_LINE_MAX. The line is the
-// one printf makes with
-//   "%5d. ID: %5d (%c) [%2d %s] %-16s %9dg %9db\n"
-// from the sequence number, player_id, sex_letter, level, class_abbrev, name,
-// gold and bank: widths are minimums, and a wider value is written whole.
-std::size_t format_listing_line(char* out, std::int64_t sequence, const player_record& record);
-
-enum class listing_outcome { complete, read_error, write_error, out_of_memory };
-
-struct listing_result {
-  listing_outcome outcome;
-  int error;  // errno of the failed read or write
-};
-
-// How names are shown: as stored, byte for byte, or made safe for a terminal
-// (see make_terminal_safe).
-enum class name_display { as_stored, terminal_safe };
-
-// Writes one listing line to `out` for every whole record of `players`, from
-// its current position to its end, numbered from 1. A final piece shorter
-// than a record is not a record and is not listed. Stops at the first read or
-// write that fails; the lines of the records read before a failed read are
-// written first.
-listing_result list_players(std::FILE* players, std::FILE* out, name_display names);
-
-// A listing held in memory until it is written.
-struct held_listing {
-  held_listing() = default;
-  held_listing(const held_listing&) = delete;
-  held_listing& operator=(const held_listing&) = delete;
-  ~held_listing();
-
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::size_t capacity = 0;
-};
-
-// As above, but appends the lines to `listing` instead of writing them. Ends
-// with listing_outcome::out_of_memory, and ENOMEM, when the listing outgrows
-// the memory to be had; the lines before stay.
-listing_result list_players(std::FILE* players, held_listing& listing, name_display names);

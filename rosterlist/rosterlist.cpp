@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "list_players.h"
 #include "platform.h"
-#include "player_record.h"
 
 namespace {
 
@@ -64,8 +64,7 @@ int rosterlist_main(int argc, char* argv[]) {
   // Names are the players' own text: on a terminal, a control character in
   // one could clear the screen or rewrite what was listed before it. A pipe
   // or a file gets them exactly as stored.
-  const name_display names =
-      output_is_terminal() ? name_display::terminal_safe : name_display::as_stored;
+  const terminal_rule* const names = terminal_names();
   listing_result result;
   int closed = LISTED;
   if (list_before_writing()) {
@@ -74,7 +73,7 @@ int rosterlist_main(int argc, char* argv[]) {
     // The file is let go of before the listing meets its reader, however
     // slow that is.
     closed = std::fclose(players) == 0 ? LISTED : CLOSE_FAILED;
-    if (listing.size > 0 && std::fwrite(listing.text, 1, listing.size, stdout) != listing.size) {
+    if (listing.size > 0 && !write_listing(listing.text, listing.size)) {
       result = {listing_outcome::write_error, errno};
     }
   } else {

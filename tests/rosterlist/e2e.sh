@@ -250,6 +250,79 @@ else
   expect "to a pipe, names go out as stored, stdin a terminal or not" 0 \
     "file:$WORK/hostile-as-stored" "" -- python3 "$on_terminal" stdin "${TOOL[@]}" "$WORK/hostile"
 
+  # On a terminal the rule follows the terminal's character set, as the
+  # locale gives it, and names are padded to the columns they take there:
+  # every line as wide as the others. columns.py, with Python's Unicode
+  # database, checks that apart from the program's own reckoning. To a pipe
+  # the same names go out as stored, padded by bytes, in every locale.
+  # locale_case TITLE LOCALE ENCODING STORED SHOWN COLUMNS: the last three
+  # name arrays: each name as stored, as the terminal is to show it, and the
+  # columns it is to take there.
+  locale_case() {
+    local title=$1 locale=$2 encoding=$3 i
+    local -n stored_names=$4 shown_names=$5 name_columns=$6
+    if [ -n "${GAMETOOLS_NO_LOCALES:-}" ]; then
+      echo "skip $title: $GAMETOOLS_NO_LOCALES"
+      return
+    fi
+    if ! locale -a 2>/dev/null | grep -qix "$(echo "$locale" | sed 's/-//g; s/UTF8$/utf8/')"; then
+      echo "skip $title: locale $locale is missing (scripts/test.sh makes it)"
+      return
+    fi
+    for i in "${!stored_names[@]}"; do
+      player_record 1 4 27 "$i" -1 $((100 + i)) "${stored_names[i]}"
+    done >"$WORK/$locale.dat"
+    for i in "${!shown_names[@]}"; do
+      local pad=$((name_columns[i] < 16 ? 16 - name_columns[i] : 0))
+      printf '%5d. ID: %5d (M) [27 Wa] %s%*s %9dg %9db\n' $((i + 1)) $((100 + i)) "${shown_names[i]}" \
+        "$pad" "" "$i" -1
+    done >"$WORK/$locale.shown"
+    for i in "${!stored_names[@]}"; do
+      line $((i + 1)) $((100 + i)) M 27 Wa "${stored_names[i]}" "$i" -1
+    done >"$WORK/$locale.stored"
+    expect "$title: on a terminal" 0 "file:$WORK/$locale.shown" "" -- \
+      env LC_ALL="$locale" python3 "$on_terminal" stdout "${TOOL[@]}" "$WORK/$locale.dat"
+    all_lines_67_columns() {
+      python3 "$(dirname "$0")/../columns.py" "$encoding" <"$WORK/out" | sort -u >"$WORK/widths"
+      echo "  columns of the lines: $(tr '\n' ' ' <"$WORK/widths")"
+      [ "$(cat "$WORK/widths")" = 67 ]
+    }
+    check "$title: every line takes the same columns" all_lines_67_columns
+    expect "$title: to a pipe, as stored" 0 "file:$WORK/$locale.stored" "" -- \
+      env LC_ALL="$locale" "${TOOL[@]}" "$WORK/$locale.dat"
+  }
+  utf8_stored=(Anna $'\xc5\xa0\xc3\xa1rka' $'\xd0\x94\xd0\xbc\xd0\xb8\xd1\x82\xd1\x80\xd0\xb8\xd0\xb9'
+    $'\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e' $'\xed\x95\x9c\xea\xb5\xad\xec\x96\xb4'
+    $'Zoe\xcc\x88 Ame\xcc\x81lie' $'\xe5\xa4\xaa\xe9\x83\x8e\xf0\x9f\x90\x89' $'Evil\e[2J\xc2\x9b')
+  utf8_shown=("${utf8_stored[@]:0:7}" 'Evil?[2J?')
+  utf8_columns=(4 5 7 6 6 10 6 9)
+  locale_case "UTF-8: Latin, Cyrillic, CJK, Hangul, combining marks" C.UTF-8 utf-8 \
+    utf8_stored utf8_shown utf8_columns
+  latin1_stored=(Anna $'Ren\xe9' $'Lat\xc3\x9b2J' $'\x85Next' $'Evil\e[2J\x7f')
+  latin1_shown=(Anna $'Ren\xe9' $'Lat\xc3?2J' '?Next' 'Evil?[2J?')
+  latin1_columns=(4 4 7 5 9)
+  locale_case "ISO-8859-1: 0x80 to 0x9F are controls" en_US.ISO-8859-1 latin-1 \
+    latin1_stored latin1_shown latin1_columns
+  koi8_stored=(Anna $'\xe4\xcf\xcd' $'\x9b\x80\x9f box' $'Evil\e[2J')
+  koi8_shown=(Anna $'\xe4\xcf\xcd' $'\x9b\x80\x9f box' 'Evil?[2J')
+  koi8_columns=(4 3 7 8)
+  locale_case "KOI8-R: 0x80 to 0x9F are letters and lines" ru_RU.KOI8-R koi8_r \
+    koi8_stored koi8_shown koi8_columns
+  eucjp_stored=(Anna $'\x8e\xb1\x8e\xb2\x8e\xb3' $'\xc6\xfc\xcb\xdc' $'ab\x8e' $'Evil\e[2J')
+  eucjp_shown=(Anna $'\x8e\xb1\x8e\xb2\x8e\xb3' $'\xc6\xfc\xcb\xdc' 'ab?' 'Evil?[2J')
+  eucjp_columns=(4 3 4 3 8)
+  locale_case "EUC-JP: half-width katakana and kanji" ja_JP.EUC-JP euc_jp \
+    eucjp_stored eucjp_shown eucjp_columns
+  # The C locale says nothing of the terminal: the UTF-8 rule, and bytes for
+  # columns, so the columns drift after a name that is not ASCII.
+  c_stored=(Anna $'\xd0\x94\xd0\xbe\xd0\xbc' $'Evil\e[2J\xc2\x9b')
+  c_shown=(Anna $'\xd0\x94\xd0\xbe\xd0\xbc' 'Evil?[2J?')
+  for i in "${!c_stored[@]}"; do player_record 1 4 27 "$i" -1 $((100 + i)) "${c_stored[i]}"; done >"$WORK/C.dat"
+  for i in "${!c_shown[@]}"; do line $((i + 1)) $((100 + i)) M 27 Wa "${c_shown[i]}" "$i" -1; done \
+    >"$WORK/C.shown"
+  expect "C: on a terminal, padded by bytes" 0 "file:$WORK/C.shown" "" -- \
+    env LC_ALL=C python3 "$on_terminal" stdout "${TOOL[@]}" "$WORK/C.dat"
+
   if [ "$NOARGV" != none ]; then
     expect "no argv[0] at all" 0 "Usage: rosterlist playerfile-name"$'\n' "" -- \
       "$NOARGV" "${TOOL[-1]}"

@@ -1,0 +1,75 @@
+// Players' names as a terminal is to show them. A name is the player's own
+// bytes: written to a terminal as they are, a control character in one could
+// clear the screen, move the cursor or reorder the line. So on a terminal
+// every character that a terminal would act on is shown as one '?', and the
+// name is padded to the columns it takes there, not to its bytes. Pipes and
+// files get names as stored; none of this applies to them.
+#pragma once
+
+#include <cstddef>
+
+#include "player_record.h"
+
+// How a terminal reads the bytes of a name, as its locale (or code page)
+// says.
+enum class terminal_charset {
+  // Unknown, as in the C locale: the terminal may well be UTF-8, so the
+  // UTF-8 rule applies, and any byte 0x80 to 0x9F outside well-formed UTF-8
+  // counts as a C1 control too. Names are padded by bytes.
+  unknown,
+  // UTF-8: the Unicode Standard's well-formed sequences, strictly (no
+  // overlong forms, surrogates or code points past U+10FFFF). The bytes of
+  // anything else count one by one, so that no control can be rebuilt from
+  // them; a single byte 0x80 to 0x9F is taken for a C1 control.
+  utf8,
+  // Another character set, single-byte or multibyte, that the decoder reads
+  // (ISO-8859-1, KOI8-R, EUC-JP, a Windows code page, ...). A byte that does
+  // not begin a character is shown as '?'.
+  decoded,
+};
+
+// What the platform knows of the terminal's characters. decode is used for
+// terminal_charset::decoded; columns for utf8 and decoded.
+struct terminal_characters {
+  // The character that starts at `bytes`, within `available` bytes, as a
+  // Unicode code point in `character`; returns its length in bytes, or 0
+  // when the bytes there begin no character.
+  std::size_t (*decode)(const unsigned char* bytes, std::size_t available,
+                        char32_t& character) = nullptr;
+  // Whether the terminal acts on the character rather than showing it (the
+  // C0 and C1 controls and DEL, as the character set classes them).
+  bool (*is_control)(char32_t character) = nullptr;
+  // How many columns the character takes: 2 for a wide East Asian one, 0 for
+  // a combining mark, 1 for most.
+  std::size_t (*columns)(char32_t character) = nullptr;
+};
+
+struct terminal_rule {
+  terminal_charset charset = terminal_charset::unknown;
+  terminal_characters characters;
+};
+
+// A name as a terminal shows it: its bytes, never more than were stored, and
+// the columns they take.
+struct shown_name {
+  char bytes[NAME_SIZE];
+  std::size_t length;
+  std::size_t columns;
+};
+
+// The record's name with each character a terminal would act on shown as
+// one '?': those the character set classes as controls, and the
+// bidirectional overrides and isolates U+202A to U+202E and U+2066 to
+// U+2069. Every other byte is kept: text of any script, and (in the unknown
+// and utf8 charsets) the bytes 0xA0 to 0xFF of single-byte encodings, which
+// a terminal shows as one column each.
+shown_name show_on_terminal(const player_record& record, const terminal_rule& rule);
+
+// The length of the well-formed UTF-8 sequence that starts at `bytes`, as the
+// Unicode Standard's table of well-formed byte sequences has them, or 0 when
+// none does within `available` bytes; `code_point` is then its code point.
+std::size_t utf8_sequence(const unsigned char* bytes, std::size_t available, char32_t& code_point);
+
+// Whether a terminal would act on the code point whatever its character set:
+// the C0 and C1 controls, DEL, and the bidirectional overrides and isolates.
+bool acts_on_terminal(char32_t code_point);

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Windows only: the listing on a console. Names are read in the ANSI code
+# page, in which a Windows game writes them, and written with the console's
+# wide API, so that they show as written whatever the console's own code
+# page: the letters 0x80 to 0x9F of code page 1252, the two-byte characters
+# of code page 932. Controls show as '?', and names are padded to the columns
+# they take. Wine sets its code pages from LC_ALL (ja_JP.UTF-8: 932), and
+# draws its console on the Unix terminal in UTF-8, with cursor escapes of its
+# own, which are taken out here. To a pipe the bytes go out as stored.
+# usage: windows_console.sh EMULATOR ROSTERLIST
+EMULATOR=$1 ROSTERLIST=$2
+TOOL=("$EMULATOR" "$ROSTERLIST")
+. "$(dirname "$0")/lib.sh"
+on_terminal=$(dirname "$0")/on_terminal.py
+columns=$(dirname "$0")/columns.py
+
+# console_case TITLE LOCALE STORED SHOWN COLUMNS: as locale_case in
+# rosterlist/e2e.sh, the shown names in UTF-8 as the console draws them.
+console_case() {
+  local title=$1 locale=$2 i
+  local -n stored_names=$3 shown_names=$4 name_columns=$5
+  if ! locale -a 2>/dev/null | grep -qix "${locale/UTF-8/utf8}"; then
+    echo "skip $title: locale $locale is missing (scripts/test.sh makes it)"
+    return
+  fi
+  for i in "${!stored_names[@]}"; do
+    player_record 1 4 27 "$i" -1 $((100 + i)) "${stored_names[i]}"
+  done >"$WORK/players.dat"
+  for i in "${!shown_names[@]}"; do
+    local pad=$((name_columns[i] < 16 ? 16 - name_columns[i] : 0))
+    printf '%5d. ID: %5d (M) [27 Wa] %s%*s %9dg %9db\n' $((i + 1)) $((100 + i)) "${shown_names[i]}" \
+      "$pad" "" "$i" -1
+  done >"$WORK/shown"
+  for i in "${!stored_names[@]}"; do
+    printf '%5d. ID: %5d (M) [27 Wa] %-16s %9dg %9db\r\n' $((i + 1)) $((100 + i)) \
+      "${stored_names[i]}" "$i" -1
+  done >"$WORK/stored"
+  on_console() {
+    env LC_ALL="$locale" python3 "$on_terminal" stdout "$EMULATOR" "$ROSTERLIST" "$WORK/players.dat" |
+      sed $'s/\x1b\\[[0-9;?]*[A-Za-z]//g; s/\r$//'
+  }
+  windows=0 # compare the console's text as it is
+  expect "$title: on the console" 0 "file:$WORK/shown" "" -- on_console
+  all_lines_67_columns() {
+    python3 "$columns" utf-8 <"$WORK/out" | sort -u >"$WORK/widths"
+    echo "  columns of the lines: $(tr '\n' ' ' <"$WORK/widths")"
+    [ "$(cat "$WORK/widths")" = 67 ]
+  }
+  check "$title: every line takes the same columns" all_lines_67_columns
+  expect "$title: to a pipe, as stored" 0 "file:$WORK/stored" "" -- \
+    env LC_ALL="$locale" "$EMULATOR" "$ROSTERLIST" "$WORK/players.dat"
+}
+
+western_stored=(Anna $'\x8a\xe1rka' $'\x8cdipe' $'\x9e\x9ai\x9ee' $'\x9fvonne' $'Evil\e[2J\t'
+  $'Und\x81ef')
+western_shown=(Anna 'Šárka' 'Œdipe' 'žšiže' 'Ÿvonne' 'Evil?[2J?' 'Und?ef')
+western_columns=(4 5 5 5 6 9 6)
+console_case "code page 1252" C.UTF-8 western_stored western_shown western_columns
+
+japanese_stored=(Anna $'\x93\xfa\x96{' $'\xb1\xb2\xb3' $'\x83e\x83X\x83g\x91\xbe\x98Y' $'Evil\e[2J'
+  $'ab\x93')
+japanese_shown=(Anna '日本' 'ｱｲｳ' 'テスト太郎' 'Evil?[2J' 'ab?')
+japanese_columns=(4 4 3 10 8 3)
+console_case "code page 932" ja_JP.UTF-8 japanese_stored japanese_shown japanese_columns
+finish
