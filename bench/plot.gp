@@ -1,11 +1,11 @@
 # Draws the pictures of bench/run.sh from the series it wrote, one file of
 # "x y" lines each, into SVG files.
-#   gnuplot -e "data='build/bench/plot'; docs='docs'" bench/plot.gp
+#   gnuplot -e "data='build/bench/plot'; pictures='build/bench'" bench/plot.gp
 set terminal svg size 760,440 dynamic enhanced font "Helvetica,13" background "#ffffff"
 set grid
 set key below
 
-set output docs."/bench-size.svg"
+set output pictures."/bench-size.svg"
 set title "Time against file size (medians, warm page cache)"
 set xlabel "file size (MB)"
 set ylabel "time (ms)"
@@ -16,7 +16,7 @@ plot data."/rosterlist.dat" with linespoints lw 2 pt 7 title "rosterlist, player
      data."/postcheck.dat" with linespoints lw 2 pt 5 title "postcheck, mail files, 10 names", \
      data."/cat-mail.dat" with linespoints lw 2 pt 4 dt 2 title "cat, mail files"
 
-set output docs."/bench-names.svg"
+set output pictures."/bench-names.svg"
 set title "postcheck: time against the number of distinct names (medians)"
 set xlabel "distinct names"
 set ylabel "time (ms)"

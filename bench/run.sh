@@ -2,30 +2,35 @@
 # Whole-process timings of both tools against `cat FILE >/dev/null` of the
 # same file, side by side in one hyperfine run each, with a warm page cache.
 # Prints the table of medians and ratios, the growth from 1x to 4x the file,
-# and peak memory; writes every median to build/bench/results.csv and draws
-# docs/bench-size.svg (time against file size) and docs/bench-names.svg
-# (postcheck's time against the number of distinct names) with gnuplot.
+# and peak memory; writes every median to build/bench/results.csv, draws
+# build/bench/bench-size.svg (time against file size) and
+# build/bench/bench-names.svg (postcheck's time against the number of
+# distinct names) with gnuplot, and runs the micro-benchmarks into
+# build/bench/micro.txt. Installs what it needs and is missing (Debian
+# packages), with apt-get, as root or through sudo.
 #
 # BENCH_RUNS (default 30) runs per command; BENCH_DATA (default
-# build/bench-data) holds the generated files, about 2.5 GB, kept between
-# runs; BENCH_BEFORE, a folder holding postcheck/postcheck and
+# build/bench-data) holds the generated files, kept between runs;
+# BENCH_BEFORE, a folder holding postcheck/postcheck and
 # rosterlist/rosterlist of another build, times those in the same hyperfine
-# runs too, as "before".
+# runs too, as "before"; BENCH_DOCS=1 copies the pictures into docs/, where
+# the performance page shows them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${BENCH_RUNS:-30}
 data=${BENCH_DATA:-build/bench-data}
 before=${BENCH_BEFORE:-}
 out=build/bench
-for tool in hyperfine /usr/bin/time gnuplot; do
-  command -v "$tool" >/dev/null ||
-    { echo "bench needs $tool (Debian: hyperfine, time, gnuplot-nox)"; exit 1; }
-done
+echo "The benchmark writes 3.4 GB of data files into $data (kept for the next run)"
+echo "and takes about 25 minutes with $runs runs per command on a 2-core machine."
+
+. scripts/install_missing.sh
+install_missing cmake g++ ninja-build hyperfine time gnuplot-nox libbenchmark-dev
 
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
 bin=build/release
-mkdir -p "$data" "$out/plot" docs
+mkdir -p "$data" "$out/plot"
 rm -f "$out"/plot/*.dat
 echo "case,tool,file_mb,names,median_ms,cat_median_ms,ratio,random_median_ms,ratio_to_random" \
   >"$out/results.csv"
@@ -197,5 +202,13 @@ for file in mail-1m-10 mail-1m-1000 mail-4m-10 mail-160k-long; do
            name, f, f - e, (f - e) * 1024 / w, w }'
 done
 
-gnuplot -e "data='$out/plot'; docs='docs'" bench/plot.gp
-echo "== wrote $out/results.csv, docs/bench-size.svg, docs/bench-names.svg"
+gnuplot -e "data='$out/plot'; pictures='$out'" bench/plot.gp
+copied=""
+if [ "${BENCH_DOCS:-}" = 1 ]; then
+  cp "$out/bench-size.svg" "$out/bench-names.svg" docs/
+  copied="; copied the pictures into docs/"
+fi
+
+echo "== micro-benchmarks"
+"$bin/bench/micro_bench" 2>&1 | tee "$out/micro.txt"
+echo "== wrote $out/results.csv, $out/bench-size.svg, $out/bench-names.svg, $out/micro.txt$copied"

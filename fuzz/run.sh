@@ -40,6 +40,8 @@ for target in mail listing; do
     "$bin/fuzz/${target}_fuzz" "${regressions[@]}" >"$work/$target-replay.log" 2>&1 ||
       { tail -40 "$work/$target-replay.log"; echo "a saved $target input fails again"; exit 1; }
     echo "replayed ${#regressions[@]} inputs, all pass"
+  else
+    echo "none saved: no finding of this target has needed one"
   fi
   echo "== $target: fuzzing for $seconds s"
   "$bin/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

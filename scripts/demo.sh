@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Builds both tools and shows them at work on a small mail file and player
-# file that the project's own generator makes.
+# file that the project's own generator makes. Installs what the build needs
+# and is missing (Debian packages: cmake, g++, ninja-build), with apt-get, as
+# root or through sudo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+. scripts/install_missing.sh
+install_missing cmake g++ ninja-build
 
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null

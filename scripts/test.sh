@@ -13,30 +13,12 @@ cd "$(dirname "$0")/.."
 # inotify-tools and strace to watch the programs from outside. The ARM
 # packages take their Depends from the symbols files of the ARM C and C++
 # libraries, installed beside the build machine's own (multiarch).
-packages=(cmake ninja-build g++ libgtest-dev googletest fiu-utils clang-14 libclang-rt-14-dev
-  g++-mingw-w64-x86-64 wine64 wine g++-s390x-linux-gnu g++-i686-linux-gnu
-  g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
-  libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64 libc6:armhf libstdc++6:armhf libgcc-s1:armhf
-  mandoc dpkg-dev lintian rpm rpmlint cpio clang-format python3 inotify-tools strace locales)
-sudo=()
-if [ "$(id -u)" != 0 ]; then sudo=(sudo); fi
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
-    missing+=("$package")
-done
-if ((${#missing[@]} > 0)); then
-  echo "Installing: ${missing[*]}"
-  for package in "${missing[@]}"; do
-    case $package in
-      *:*) dpkg --print-foreign-architectures | grep -qx "${package#*:}" ||
-        "${sudo[@]}" dpkg --add-architecture "${package#*:}" ;;
-    esac
-  done
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}" >/dev/null
-fi
+. scripts/install_missing.sh
+install_missing cmake ninja-build g++ libgtest-dev googletest fiu-utils clang-14 libclang-rt-14-dev \
+  g++-mingw-w64-x86-64 wine64 wine g++-s390x-linux-gnu g++-i686-linux-gnu \
+  g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user \
+  libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64 libc6:armhf libstdc++6:armhf libgcc-s1:armhf \
+  mandoc dpkg-dev lintian rpm rpmlint cpio clang-format python3 inotify-tools strace locales
 
 # The locales whose character sets the terminal tests read names in (C.UTF-8
 # comes with the C library), and the one that gives Wine code page 932.
@@ -44,7 +26,7 @@ for locale in en_US.ISO-8859-1 ru_RU.KOI8-R ja_JP.EUC-JP ja_JP.UTF-8; do
   name=${locale%.*} charset=${locale#*.}
   if ! locale -a | grep -qix "$name.$(echo "$charset" | tr -d -- - | tr A-Z a-z)"; then
     echo "Making the locale $locale"
-    "${sudo[@]}" localedef -i "$name" -f "$charset" "$locale"
+    as_root localedef -i "$name" -f "$charset" "$locale"
   fi
 done
 
