@@ -53,12 +53,6 @@ std::array<char, RECIPIENT_KEY_SIZE> node_key(const recipient_node& node) {
   return key;
 }
 
-key_positions::key_positions() {
-  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
-    order[b] = static_cast<unsigned char>(b);
-  }
-}
-
 recipient_index::~recipient_index() {
   while (newest_block != nullptr) {
     node_block* older = newest_block->older;
@@ -142,20 +136,44 @@ padded_key key_of_field(const unsigned char* field) {
 // positions, more groups would go on to the whole compare, and which ones
 // would be a branch guessed wrong every other time. The rest of the compare
 // then tells which keys, if any, equal the wanted one in every position.
+//
+// The positions looked at first are FIRST_LOOK in a row from a multiple of
+// FIRST_LOOK: a group's bytes at them fill one cache line, so a first look
+// reads one line of each group, however large the index.
 constexpr std::size_t FIRST_LOOK = 4;
-using first_positions = std::array<std::size_t, FIRST_LOOK>;
+static_assert(FIRST_LOOK * WALK_GROUP == 64, "the bytes of a first look fill a cache line");
 
 // Where a walk looks first (see key_positions):
 // - at the key's first positions, in an index of at most SMALL keys, where
-//   looking elsewhere would cost more than it saves, and wherever those are
-//   the least alike positions anyway, as for most names;
-// - otherwise at the least alike positions;
+//   looking elsewhere would cost more than it saves, and wherever the keys
+//   are least alike there anyway, as for most names;
+// - otherwise where the keys are least alike;
 // - and, once a group has passed the first look in vain, for the rest of
-//   the walk at the positions where the wanted key's bytes are rarest.
+//   the walk where the wanted key's bytes are rarest.
 constexpr std::uint64_t SMALL = 8 * WALK_GROUP;
 enum class looking { least_alike, rarest };
 
-// Counts the bytes of a new node's key, and puts the positions in order
+// The first of the FIRST_LOOK positions from a multiple of FIRST_LOOK where
+// `count` gives the least product; the earliest of equal ones. A product of
+// shares stands for how many keys match there all at once.
+template <class Count>
+std::size_t least_product(Count count) {
+  std::size_t least = 0;
+  double least_product = 0;
+  for (std::size_t first = 0; first < RECIPIENT_KEY_SIZE; first += FIRST_LOOK) {
+    double product = 1;
+    for (std::size_t b = first; b < first + FIRST_LOOK; ++b) {
+      product *= count(b);
+    }
+    if (first == 0 || product < least_product) {
+      least = first;
+      least_product = product;
+    }
+  }
+  return least;
+}
+
+// Counts the bytes of a new node's key, and finds the least alike positions
 // again.
 void note_key(key_positions& positions, const unsigned char* bytes) {
   ++positions.keys;
@@ -164,64 +182,17 @@ void note_key(key_positions& positions, const unsigned char* bytes) {
     positions.alike[b] += 2 * std::uint64_t{holders} + 1;  // (n + 1)^2 - n^2
     ++holders;
   }
-  // Insertion sort, stable, from the last order: sixteen positions, and
-  // rarely more than one or two of them out of place.
-  auto& order = positions.order;
-  for (std::size_t i = 1; i < RECIPIENT_KEY_SIZE; ++i) {
-    const unsigned char position = order[i];
-    std::size_t j = i;
-    for (; j > 0 && positions.alike[order[j - 1]] > positions.alike[position]; --j) {
-      order[j] = order[j - 1];
-    }
-    order[j] = position;
-  }
-  positions.first_least_alike = std::all_of(order.begin(), order.begin() + FIRST_LOOK,
-                                            [](unsigned char b) { return b < FIRST_LOOK; });
+  positions.least_alike =
+      least_product([&](std::size_t b) { return static_cast<double>(positions.alike[b]); });
 }
 
-// The FIRST_LOOK positions at which the fewest keys hold the byte that `key`
-// holds there; of equal ones, the earlier. Made once per walk that needs
-// them, so without a branch on the counts, which no processor could guess.
-first_positions rarest_positions(const key_positions& positions, padded_key key) {
+// The first of the positions where the fewest keys hold the bytes that `key`
+// holds there.
+std::size_t rarest_positions(const key_positions& positions, padded_key key) {
   unsigned char bytes[RECIPIENT_KEY_SIZE];
   std::memcpy(bytes, key.words, sizeof bytes);
-  // Each position's count, scaled to 11 bits, then the position in 4 more:
-  // numbers in the order of the counts, then of the positions, and all
-  // different. Scaling keeps the order but for counts within a few parts in
-  // 2,048 of all keys, too close to matter.
-  const int width = static_cast<int>(std::bit_width(positions.keys));
-  const int shift = width > 11 ? width - 11 : 0;
-  alignas(16) std::int16_t entries[RECIPIENT_KEY_SIZE];
-  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
-    const std::uint32_t count =
-        std::min<std::uint32_t>(positions.holders[b][bytes[b]] >> shift, 2047);
-    entries[b] = static_cast<std::int16_t>(count << 4 | b);
-  }
-  first_positions first;
-#ifdef VECTOR_KEYS
-  // The least of sixteen, FIRST_LOOK times, each then put out of the way.
-  static_assert(RECIPIENT_KEY_SIZE == 16);
-  __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(entries));
-  __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(entries + 8));
-  const __m128i out_of_the_way = _mm_set1_epi16(0x7FFF);
-  for (std::size_t i = 0; i < FIRST_LOOK; ++i) {
-    __m128i least = _mm_min_epi16(low, high);
-    least = _mm_min_epi16(least, _mm_shuffle_epi32(least, 0x4E));
-    least = _mm_min_epi16(least, _mm_shuffle_epi32(least, 0xB1));
-    least = _mm_min_epi16(least, _mm_shufflelo_epi16(least, 0xB1));
-    const int entry = _mm_cvtsi128_si32(least) & 0xFFFF;
-    first[i] = static_cast<std::size_t>(entry & 0xF);
-    const __m128i taken = _mm_set1_epi16(static_cast<short>(entry));
-    low = _mm_or_si128(low, _mm_and_si128(_mm_cmpeq_epi16(low, taken), out_of_the_way));
-    high = _mm_or_si128(high, _mm_and_si128(_mm_cmpeq_epi16(high, taken), out_of_the_way));
-  }
-#else
-  std::partial_sort(entries, entries + FIRST_LOOK, entries + RECIPIENT_KEY_SIZE);
-  for (std::size_t i = 0; i < FIRST_LOOK; ++i) {
-    first[i] = static_cast<std::size_t>(entries[i] & 0xF);
-  }
-#endif
-  return first;
+  return least_product(
+      [&](std::size_t b) { return static_cast<double>(positions.holders[b][bytes[b]]); });
 }
 
 using group_keys = unsigned char[RECIPIENT_KEY_SIZE][WALK_GROUP];
@@ -342,14 +313,6 @@ std::uint32_t matched(const group_match& match) {
 #endif
 static_assert(WALK_GROUP <= 32, "a group's outcome fits a 32-bit mask");
 
-// The positions looked at first, once chosen: where each one's row lies
-// within a group's keys, and the key's byte there. Small, so that it stays
-// in registers for the rest of the walk.
-struct chosen_look {
-  std::size_t offsets[FIRST_LOOK];
-  byte_of_key bytes[FIRST_LOOK];
-};
-
 // The rest of the compare of a group whose keys in `match` passed the first
 // look, from position `from` on: the keys that equal the wanted one.
 std::uint32_t compare_from(const group_keys& keys, const wanted_key& wanted, group_match match,
@@ -374,25 +337,16 @@ std::size_t groups_of(const node_block* block) {
 // first, keeps the wanted key in registers.
 [[gnu::noinline]] recipient_node* walk_looking(const recipient_index& index, padded_key key,
                                                looking where, node_block* block, std::size_t g) {
-  first_positions first;
-  if (where == looking::rarest) {
-    first = rarest_positions(index.positions, key);
-  } else {
-    std::copy_n(index.positions.order.begin(), FIRST_LOOK, first.begin());
-  }
+  const std::size_t first = where == looking::rarest ? rarest_positions(index.positions, key)
+                                                     : index.positions.least_alike;
   const wanted_key wanted = spread(key);
-  chosen_look look;
-  for (std::size_t i = 0; i < FIRST_LOOK; ++i) {
-    look.offsets[i] = first[i] * WALK_GROUP;
-    look.bytes[i] = wanted.bytes[first[i]];
-  }
+  byte_of_key look[FIRST_LOOK];
+  std::copy_n(wanted.bytes + first, FIRST_LOOK, look);
   for (; block != nullptr; block = block->older, g = block != nullptr ? groups_of(block) : 0) {
     while (g-- > 0) {
-      // Rows are found by their offsets within the bytes of the group's keys.
-      const auto* rows = reinterpret_cast<const unsigned char*>(block->keys[g]);
       group_match match;
       for (std::size_t i = 0; i < FIRST_LOOK; ++i) {
-        match_at(match, rows + look.offsets[i], look.bytes[i]);
+        match_at(match, block->keys[g][first + i], look[i]);
       }
       if (matched(match) == 0) {
         continue;
@@ -410,7 +364,7 @@ std::size_t groups_of(const node_block* block) {
 }
 
 recipient_node* walk(const recipient_index& index, padded_key key) {
-  if (index.positions.keys > SMALL && !index.positions.first_least_alike) {
+  if (index.positions.keys > SMALL && index.positions.least_alike != 0) {
     node_block* const newest = index.newest_block;
     return walk_looking(index, key, looking::least_alike, newest, groups_of(newest));
   }

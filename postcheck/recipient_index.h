@@ -86,30 +86,29 @@ struct block_pool {
   std::size_t capacity = 0;
 };
 
-// Where the keys differ. The walk looks first at a few key positions, and
-// leaves a group at once when no key of it matches the wanted key there.
-// Most names differ in their first letters, and a small index is soon
-// walked, so that is where it looks first; but names often share their
-// first letters (Guest1234, [KoS]Aldric, Sir Aldric), so in a larger index
-// it looks first where the keys are least alike. And a walk that meets a
-// group passing that look in vain, as a numbered guest among players whose
-// names differ in their first letters does, looks from then on where the
-// wanted key's own bytes are rarest. Which positions are looked at first
-// changes no answer, only how soon a group is left.
+// Where the keys differ. The walk first looks at FIRST_LOOK key positions
+// in a row, whose bytes for a whole group lie in one cache line, and leaves
+// a group at once when no key of it matches the wanted key there. Most names
+// differ in their first letters, and a small index is soon walked, so that
+// is where it looks first; but names often share their first letters
+// (Guest1234, [KoS]Aldric, Sir Aldric), so in a larger index it looks first
+// where the keys are least alike. And a walk that meets a group passing that
+// look in vain, as a numbered guest among players whose names differ in
+// their first letters does, looks from then on where the wanted key's own
+// bytes are rarest. Which positions are looked at first changes no answer,
+// only how soon a group is left.
 struct key_positions {
-  key_positions();
   std::uint64_t keys = 0;  // how many keys are counted
   // holders[b][v]: how many keys hold the byte value v at position b.
   std::uint32_t holders[RECIPIENT_KEY_SIZE][256] = {};
-  // The sum over v of holders[b][v] squared: how alike the keys are at b. A
+  // The sum over v of holders[b][v] squared: how alike the keys are at b,
+  // the chance that two keys hold the same byte there times keys squared. A
   // position that only some keys reach, or where most keys hold the same
   // letter, counts as the poor filter it is.
   std::uint64_t alike[RECIPIENT_KEY_SIZE] = {};
-  // The positions, least alike first.
-  std::array<unsigned char, RECIPIENT_KEY_SIZE> order;
-  // Whether the first positions are the least alike ones, in some order, as
-  // they are for most names: the walk then looks there, as in a small index.
-  bool first_least_alike = true;
+  // The first of the positions looked at first: where, taken together, the
+  // keys are least alike.
+  std::size_t least_alike = 0;
 };
 
 struct recipient_index {
