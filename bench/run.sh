@@ -73,8 +73,9 @@ megabytes() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1e6 }'; 
 median() { awk -F, -v name="$1" '$1 == name { printf "%.2f", $4 * 1000 }' "$2"; }
 
 # versus_cat CASE TOOL FILE NAMES ARGS...: the tool (and the build before,
-# if any) against cat on FILE, in one hyperfine run. Sets $tool_ms, $cat_ms
-# and $file_mb, prints a table row and adds it to the CSV.
+# if any) against cat on FILE, in one hyperfine run, their output into
+# /dev/null, or into a pipe when $output is pipe. Sets $tool_ms, $cat_ms and
+# $file_mb, prints a table row and adds it to the CSV.
 versus_cat() {
   local title=$1 tool=$2 file=$3 names=$4
   shift 4
@@ -83,8 +84,8 @@ versus_cat() {
   local commands=(-n cat "cat $file" -n tool "$bin/$tool/$tool $file $*")
   if [ -n "$before" ]; then commands+=(-n before "$before/$tool/$tool $file $*"); fi
   cat "$file" >/dev/null # into the page cache
-  hyperfine -N -i --style none --warmup 3 --runs "$runs" --export-csv "$csv" "${commands[@]}" \
-    >/dev/null
+  hyperfine -N -i --style none --warmup 3 --runs "$runs" --output="${output:-null}" \
+    --export-csv "$csv" "${commands[@]}" >/dev/null
   cat_ms=$(median cat "$csv")
   tool_ms=$(median tool "$csv")
   file_mb=$(megabytes "$file")
@@ -156,6 +157,9 @@ for size in 200k 400k 800k; do
   plot_point cat-players "$file_mb" "$cat_ms"
   case $size in 200k) small=$tool_ms ;; 800k) growth "$small" "$tool_ms" ;; esac
 done
+# Into a pipe, as to a pager or sort: the same path as into /dev/null, with
+# the pipe's own cost on both sides.
+output=pipe versus_cat "rosterlist 200k records, into a pipe" rosterlist "$data/players-200k" ""
 echo "  peak memory: $(peak_kib "$bin/rosterlist/rosterlist" "$data/empty") KiB (empty file)," \
   "$(peak_kib "$bin/rosterlist/rosterlist" "$data/players-200k") KiB (200k)," \
   "$(peak_kib "$bin/rosterlist/rosterlist" "$data/players-800k") KiB (800k)"
