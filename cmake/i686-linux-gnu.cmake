@@ -1,13 +1,7 @@
-# Cross-compiling for 32-bit x86 Linux with Debian's g++-i686-linux-gnu. An
-# x86-64 Linux kernel runs the programs directly: no emulator.
-set(CMAKE_SYSTEM_NAME Linux)
+# Cross-compiling for 32-bit x86 Linux with Debian's g++-i686-linux-gnu, for
+# the tests: the programs are static, and an x86-64 Linux kernel runs them
+# directly, with no emulator.
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-
-# Static programs need no 32-bit C library on the host.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(GAMETOOLS_TRIPLET i686-linux-gnu)
+set(GAMETOOLS_STATIC ON)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

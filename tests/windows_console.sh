@@ -12,41 +12,25 @@ EMULATOR=$1 ROSTERLIST=$2
 TOOL=("$EMULATOR" "$ROSTERLIST")
 . "$(dirname "$0")/lib.sh"
 on_terminal=$(dirname "$0")/on_terminal.py
-columns=$(dirname "$0")/columns.py
 
 # console_case TITLE LOCALE STORED SHOWN COLUMNS: as locale_case in
 # rosterlist/e2e.sh, the shown names in UTF-8 as the console draws them.
 console_case() {
-  local title=$1 locale=$2 i
-  local -n stored_names=$3 shown_names=$4 name_columns=$5
+  local title=$1 locale=$2
   if ! locale -a 2>/dev/null | grep -qix "${locale/UTF-8/utf8}"; then
     echo "skip $title: locale $locale is missing (scripts/test.sh makes it)"
     return
   fi
-  for i in "${!stored_names[@]}"; do
-    player_record 1 4 27 "$i" -1 $((100 + i)) "${stored_names[i]}"
-  done >"$WORK/players.dat"
-  for i in "${!shown_names[@]}"; do
-    local pad=$((name_columns[i] < 16 ? 16 - name_columns[i] : 0))
-    printf '%5d. ID: %5d (M) [27 Wa] %s%*s %9dg %9db\n' $((i + 1)) $((100 + i)) "${shown_names[i]}" \
-      "$pad" "" "$i" -1
-  done >"$WORK/shown"
-  for i in "${!stored_names[@]}"; do
-    printf '%5d. ID: %5d (M) [27 Wa] %-16s %9dg %9db\r\n' $((i + 1)) $((100 + i)) \
-      "${stored_names[i]}" "$i" -1
-  done >"$WORK/stored"
+  named_players "$3" >"$WORK/players.dat"
+  shown_listing "$4" "$5" >"$WORK/shown"
+  stored_listing "$3" $'\r\n' >"$WORK/stored"
   on_console() {
     env LC_ALL="$locale" python3 "$on_terminal" stdout "$EMULATOR" "$ROSTERLIST" "$WORK/players.dat" |
       sed $'s/\x1b\\[[0-9;?]*[A-Za-z]//g; s/\r$//'
   }
   windows=0 # compare the console's text as it is
   expect "$title: on the console" 0 "file:$WORK/shown" "" -- on_console
-  all_lines_67_columns() {
-    python3 "$columns" utf-8 <"$WORK/out" | sort -u >"$WORK/widths"
-    echo "  columns of the lines: $(tr '\n' ' ' <"$WORK/widths")"
-    [ "$(cat "$WORK/widths")" = 67 ]
-  }
-  check "$title: every line takes the same columns" all_lines_67_columns
+  check "$title: every line takes the same columns" same_columns utf-8 "$WORK/out"
   expect "$title: to a pipe, as stored" 0 "file:$WORK/stored" "" -- \
     env LC_ALL="$locale" "$EMULATOR" "$ROSTERLIST" "$WORK/players.dat"
 }

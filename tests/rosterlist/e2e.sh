@@ -259,8 +259,7 @@ else
   # name arrays: each name as stored, as the terminal is to show it, and the
   # columns it is to take there.
   locale_case() {
-    local title=$1 locale=$2 encoding=$3 i
-    local -n stored_names=$4 shown_names=$5 name_columns=$6
+    local title=$1 locale=$2 encoding=$3
     if [ -n "${GAMETOOLS_NO_LOCALES:-}" ]; then
       echo "skip $title: $GAMETOOLS_NO_LOCALES"
       return
@@ -269,25 +268,12 @@ else
       echo "skip $title: locale $locale is missing (scripts/test.sh makes it)"
       return
     fi
-    for i in "${!stored_names[@]}"; do
-      player_record 1 4 27 "$i" -1 $((100 + i)) "${stored_names[i]}"
-    done >"$WORK/$locale.dat"
-    for i in "${!shown_names[@]}"; do
-      local pad=$((name_columns[i] < 16 ? 16 - name_columns[i] : 0))
-      printf '%5d. ID: %5d (M) [27 Wa] %s%*s %9dg %9db\n' $((i + 1)) $((100 + i)) "${shown_names[i]}" \
-        "$pad" "" "$i" -1
-    done >"$WORK/$locale.shown"
-    for i in "${!stored_names[@]}"; do
-      line $((i + 1)) $((100 + i)) M 27 Wa "${stored_names[i]}" "$i" -1
-    done >"$WORK/$locale.stored"
+    named_players "$4" >"$WORK/$locale.dat"
+    shown_listing "$5" "$6" >"$WORK/$locale.shown"
+    stored_listing "$4" >"$WORK/$locale.stored"
     expect "$title: on a terminal" 0 "file:$WORK/$locale.shown" "" -- \
       env LC_ALL="$locale" python3 "$on_terminal" stdout "${TOOL[@]}" "$WORK/$locale.dat"
-    all_lines_67_columns() {
-      python3 "$(dirname "$0")/../columns.py" "$encoding" <"$WORK/out" | sort -u >"$WORK/widths"
-      echo "  columns of the lines: $(tr '\n' ' ' <"$WORK/widths")"
-      [ "$(cat "$WORK/widths")" = 67 ]
-    }
-    check "$title: every line takes the same columns" all_lines_67_columns
+    check "$title: every line takes the same columns" same_columns "$encoding" "$WORK/out"
     expect "$title: to a pipe, as stored" 0 "file:$WORK/$locale.stored" "" -- \
       env LC_ALL="$locale" "${TOOL[@]}" "$WORK/$locale.dat"
   }
@@ -317,9 +303,8 @@ else
   # columns, so the columns drift after a name that is not ASCII.
   c_stored=(Anna $'\xd0\x94\xd0\xbe\xd0\xbc' $'Evil\e[2J\xc2\x9b')
   c_shown=(Anna $'\xd0\x94\xd0\xbe\xd0\xbc' 'Evil?[2J?')
-  for i in "${!c_stored[@]}"; do player_record 1 4 27 "$i" -1 $((100 + i)) "${c_stored[i]}"; done >"$WORK/C.dat"
-  for i in "${!c_shown[@]}"; do line $((i + 1)) $((100 + i)) M 27 Wa "${c_shown[i]}" "$i" -1; done \
-    >"$WORK/C.shown"
+  named_players c_stored >"$WORK/C.dat"
+  stored_listing c_shown >"$WORK/C.shown"
   expect "C: on a terminal, padded by bytes" 0 "file:$WORK/C.shown" "" -- \
     env LC_ALL=C python3 "$on_terminal" stdout "${TOOL[@]}" "$WORK/C.dat"
 
