@@ -22,7 +22,7 @@ data=${BENCH_DATA:-build/bench-data}
 before=${BENCH_BEFORE:-}
 out=build/bench
 echo "The benchmark writes 3.4 GB of data files into $data, kept for the next run,"
-echo "and takes about five minutes with $runs runs per command on a 2-core machine."
+echo "and takes three to five minutes with $runs runs per command on a 2-core machine."
 
 . scripts/install_missing.sh
 install_missing cmake g++ ninja-build hyperfine time gnuplot-nox libbenchmark-dev
