@@ -138,10 +138,11 @@ padded_key key_of_field(const unsigned char* field) {
 // then tells which keys, if any, equal the wanted one in every position.
 //
 // The positions looked at first are FIRST_LOOK in a row from a multiple of
-// FIRST_LOOK: a group's bytes at them fill one cache line, so a first look
-// reads one line of each group, however large the index.
+// FIRST_LOOK: a group's bytes at them are 64 bytes in a row, so a first look
+// reads one short run of memory of each group, however large the index; four
+// positions chosen one by one could be a run each.
 constexpr std::size_t FIRST_LOOK = 4;
-static_assert(FIRST_LOOK * WALK_GROUP == 64, "the bytes of a first look fill a cache line");
+static_assert(FIRST_LOOK * WALK_GROUP == 64, "the bytes of a first look are 64 in a row");
 
 // Where a walk looks first (see key_positions):
 // - at the key's first positions, in an index of at most SMALL keys, where
@@ -159,15 +160,15 @@ enum class looking { least_alike, rarest };
 template <class Count>
 std::size_t least_product(Count count) {
   std::size_t least = 0;
-  double least_product = 0;
+  double least_seen = 0;
   for (std::size_t first = 0; first < RECIPIENT_KEY_SIZE; first += FIRST_LOOK) {
     double product = 1;
     for (std::size_t b = first; b < first + FIRST_LOOK; ++b) {
       product *= count(b);
     }
-    if (first == 0 || product < least_product) {
+    if (first == 0 || product < least_seen) {
       least = first;
-      least_product = product;
+      least_seen = product;
     }
   }
   return least;

@@ -86,9 +86,9 @@ struct block_pool {
   std::size_t capacity = 0;
 };
 
-// Where the keys differ. The walk first looks at FIRST_LOOK key positions
-// in a row, whose bytes for a whole group lie in one cache line, and leaves
-// a group at once when no key of it matches the wanted key there. Most names
+// Where the keys differ. The walk first looks at four key positions in a
+// row, whose bytes for a whole group lie in 64 bytes in a row, and leaves a
+// group at once when no key of it matches the wanted key there. Most names
 // differ in their first letters, and a small index is soon walked, so that
 // is where it looks first; but names often share their first letters
 // (Guest1234, [KoS]Aldric, Sir Aldric), so in a larger index it looks first
