@@ -160,6 +160,7 @@ bool write_listing(const char* text, std::size_t length) {
   // In pieces that end at a line end, so that no character is cut in two.
   constexpr std::size_t PIECE = 1 << 16;
   std::wstring wide;
+  std::wstring shown;
   for (std::size_t at = 0; at < length;) {
     std::size_t end = length - at > PIECE ? at + PIECE : length;
     if (end < length) {
@@ -171,13 +172,18 @@ bool write_listing(const char* text, std::size_t length) {
     wide.assign(static_cast<std::size_t>(size), L'\0');
     MultiByteToWideChar(names_code_page, 0, text + at, static_cast<int>(end - at), wide.data(),
                         size);
-    // Line ends as the C runtime's text mode writes them elsewhere.
-    for (std::size_t i = wide.find(L'\n'); i != std::wstring::npos; i = wide.find(L'\n', i + 2)) {
-      wide.insert(i, 1, L'\r');
+    // Line ends as the C runtime's text mode writes them elsewhere, in one
+    // pass over the piece.
+    shown.clear();
+    for (const wchar_t c : wide) {
+      if (c == L'\n') {
+        shown += L'\r';
+      }
+      shown += c;
     }
-    for (std::size_t written = 0; written < wide.size();) {
+    for (std::size_t written = 0; written < shown.size();) {
       DWORD count = 0;
-      if (WriteConsoleW(console, wide.data() + written, static_cast<DWORD>(wide.size() - written),
+      if (WriteConsoleW(console, shown.data() + written, static_cast<DWORD>(shown.size() - written),
                         &count, nullptr) == 0) {
         errno = EIO;
         return false;
