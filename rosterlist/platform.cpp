@@ -132,11 +132,6 @@ std::size_t decode_in_code_page(const unsigned char* bytes, std::size_t availabl
   return length;
 }
 
-// What a console acts on: C0, DEL and C1, as UTF-16 characters.
-bool console_control(char32_t character) {
-  return character < 0x20 || (character >= 0x7F && character <= 0x9F);
-}
-
 }  // namespace
 
 const terminal_rule* terminal_names() {
@@ -144,7 +139,9 @@ const terminal_rule* terminal_names() {
   if (console_output() != nullptr) {
     names_code_page = GetACP();
     rule.charset = names_code_page == CP_UTF8 ? terminal_charset::utf8 : terminal_charset::decoded;
-    rule.characters = {decode_in_code_page, console_control, display_columns};
+    // A console acts on the same characters as any terminal, now that they
+    // are UTF-16: the C0 and C1 controls, DEL and the bidirectional ones.
+    rule.characters = {decode_in_code_page, acts_on_terminal, display_columns};
     return &rule;
   }
   // Another character device (a serial line, say): what it does with bytes
