@@ -185,7 +185,6 @@ void note_key(key_positions& positions, const unsigned char* bytes) {
   }
   positions.least_alike =
       least_product([&](std::size_t b) { return static_cast<double>(positions.alike[b]); });
-  positions.first_first = positions.keys <= SMALL || positions.least_alike == 0;
 }
 
 // The first of the positions where the fewest keys hold the bytes that `key`
@@ -366,7 +365,7 @@ std::size_t groups_of(const node_block* block) {
 }
 
 recipient_node* walk(const recipient_index& index, padded_key key) {
-  if (!index.positions.first_first) {
+  if (index.positions.keys > SMALL && index.positions.least_alike != 0) {
     node_block* const newest = index.newest_block;
     return walk_looking(index, key, looking::least_alike, newest, groups_of(newest));
   }

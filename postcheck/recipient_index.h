@@ -109,9 +109,6 @@ struct key_positions {
   // The first of the positions looked at first: where, taken together, the
   // keys are least alike.
   std::size_t least_alike = 0;
-  // Whether a walk looks first at the first positions: in a small index, or
-  // where the keys are least alike there anyway.
-  bool first_first = true;
 };
 
 struct recipient_index {
