@@ -72,6 +72,16 @@ megabytes() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1e6 }'; 
 # median NAME CSV: hyperfine's median for one command, in milliseconds.
 median() { awk -F, -v name="$1" '$1 == name { printf "%.2f", $4 * 1000 }' "$2"; }
 
+# side_by_side CSV -n NAME COMMAND...: one hyperfine run of the commands, so
+# that their times share the machine's moment, into CSV; their output goes
+# into /dev/null, or into a pipe when $output is pipe.
+side_by_side() {
+  local csv=$1
+  shift
+  hyperfine -N -i --style none --warmup 3 --runs "$runs" --output="${output:-null}" \
+    --export-csv "$csv" "$@" >/dev/null
+}
+
 # versus_cat CASE TOOL FILE NAMES ARGS...: the tool (and the build before,
 # if any) against cat on FILE, in one hyperfine run, their output into
 # /dev/null, or into a pipe when $output is pipe. Sets $tool_ms, $cat_ms and
@@ -84,8 +94,7 @@ versus_cat() {
   local commands=(-n cat "cat $file" -n tool "$bin/$tool/$tool $file $*")
   if [ -n "$before" ]; then commands+=(-n before "$before/$tool/$tool $file $*"); fi
   cat "$file" >/dev/null # into the page cache
-  hyperfine -N -i --style none --warmup 3 --runs "$runs" --output="${output:-null}" \
-    --export-csv "$csv" "${commands[@]}" >/dev/null
+  side_by_side "$csv" "${commands[@]}"
   cat_ms=$(median cat "$csv")
   tool_ms=$(median tool "$csv")
   file_mb=$(megabytes "$file")
@@ -121,8 +130,7 @@ versus_random() {
     commands+=(-n before "$before/postcheck/postcheck $file '$(query "$2")'")
   fi
   cat "$file" "$random" >/dev/null
-  hyperfine -N -i --style none --warmup 3 --runs "$runs" --export-csv "$csv" "${commands[@]}" \
-    >/dev/null
+  side_by_side "$csv" "${commands[@]}"
   local cat_ms tool_ms random_ms before_text=""
   cat_ms=$(median cat "$csv")
   tool_ms=$(median tool "$csv")
