@@ -6,9 +6,10 @@
 
 #include "terminal_names.h"
 
-// decode through mbrtowc, is_control through iswcntrl, columns through
+// decode through mbsrtowcs, is_control through iswcntrl, columns through
 // wcwidth, all in the locale current when they are called. A character that
 // wcwidth calls unprintable takes one column, as a terminal's replacement
 // glyph does. The C library's wide characters must be Unicode code points,
-// as they are in glibc and musl.
+// as they are in glibc and musl. longest_character is the MB_CUR_MAX of the
+// locale current at the call, so set the locale first.
 terminal_characters locale_characters();

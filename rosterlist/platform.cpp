@@ -1,6 +1,6 @@
-// The one place where the platforms differ for the listing: the entry point
-// and its command line, the standard streams, opening the player file, and
-// what standard output is.
+// Where the platforms differ for the listing, but for the terminal: the
+// entry point and its command line, the standard streams, opening the player
+// file, and whether standard output is that file.
 #include "platform.h"
 
 #ifdef _WIN32
@@ -12,8 +12,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "display_width.h"
 
 namespace {
 
@@ -108,101 +106,13 @@ bool is_standard_output(std::FILE* players) {
   return same_volume && std::memcmp(&ids[0].FileId, &ids[1].FileId, sizeof ids[0].FileId) == 0;
 }
 
-namespace {
-
-HANDLE console_output() {
-  const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD mode = 0;
-  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0 ? handle : nullptr;
-}
-
-// The ANSI code page, in which names are read for the console.
-UINT names_code_page = CP_ACP;
-
-std::size_t decode_in_code_page(const unsigned char* bytes, std::size_t available,
-                                char32_t& character) {
-  const std::size_t length = IsDBCSLeadByteEx(names_code_page, bytes[0]) ? 2 : 1;
-  wchar_t wide[2];
-  if (length > available ||
-      MultiByteToWideChar(names_code_page, MB_ERR_INVALID_CHARS, reinterpret_cast<LPCCH>(bytes),
-                          static_cast<int>(length), wide, 2) != 1) {
-    return 0;
-  }
-  character = wide[0];
-  return length;
-}
-
-}  // namespace
-
-const terminal_rule* terminal_names() {
-  static terminal_rule rule;
-  if (console_output() != nullptr) {
-    names_code_page = GetACP();
-    rule.charset = names_code_page == CP_UTF8 ? terminal_charset::utf8 : terminal_charset::decoded;
-    // A console acts on the same characters as any terminal, now that they
-    // are UTF-16: the C0 and C1 controls, DEL and the bidirectional ones.
-    rule.characters = {decode_in_code_page, acts_on_terminal, display_columns};
-    return &rule;
-  }
-  // Another character device (a serial line, say): what it does with bytes
-  // is unknown.
-  return _isatty(_fileno(stdout)) != 0 ? &rule : nullptr;
-}
-
-bool write_listing(const char* text, std::size_t length) {
-  const HANDLE console = console_output();
-  if (console == nullptr) {
-    return std::fwrite(text, 1, length, stdout) == length;
-  }
-  // In pieces that end at a line end, so that no character is cut in two.
-  constexpr std::size_t PIECE = 1 << 16;
-  std::wstring wide;
-  std::wstring shown;
-  for (std::size_t at = 0; at < length;) {
-    std::size_t end = length - at > PIECE ? at + PIECE : length;
-    if (end < length) {
-      const void* line_end = std::memchr(text + at, '\n', end - at);
-      end = line_end != nullptr ? static_cast<const char*>(line_end) - text + 1 : end;
-    }
-    const int size =
-        MultiByteToWideChar(names_code_page, 0, text + at, static_cast<int>(end - at), nullptr, 0);
-    wide.assign(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(names_code_page, 0, text + at, static_cast<int>(end - at), wide.data(),
-                        size);
-    // Line ends as the C runtime's text mode writes them elsewhere, in one
-    // pass over the piece.
-    shown.clear();
-    for (const wchar_t c : wide) {
-      if (c == L'\n') {
-        shown += L'\r';
-      }
-      shown += c;
-    }
-    for (std::size_t written = 0; written < shown.size();) {
-      DWORD count = 0;
-      if (WriteConsoleW(console, shown.data() + written, static_cast<DWORD>(shown.size() - written),
-                        &count, nullptr) == 0) {
-        errno = EIO;
-        return false;
-      }
-      written += count;
-    }
-    at = end;
-  }
-  return true;
-}
-
 #else
 #include <fcntl.h>
-#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstring>
-
-#include "locale_characters.h"
 
 int main(int argc, char* argv[]) {
   return rosterlist_main(argc, argv);
@@ -273,27 +183,6 @@ bool is_standard_output(std::FILE* players) {
   // sides is harmless.
   return fstat(fileno(players), &in) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
          S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
-}
-
-const terminal_rule* terminal_names() {
-  if (isatty(STDOUT_FILENO) == 0) {
-    return nullptr;
-  }
-  static terminal_rule rule;
-  // The C or POSIX locale says nothing of the terminal, which may well be
-  // UTF-8; its character set (ASCII) is no guide, so it is told by name.
-  const char* locale = std::setlocale(LC_CTYPE, "");
-  if (locale == nullptr || std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0) {
-    return &rule;
-  }
-  rule.charset = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? terminal_charset::utf8
-                                                                 : terminal_charset::decoded;
-  rule.characters = locale_characters();
-  return &rule;
-}
-
-bool write_listing(const char* text, std::size_t length) {
-  return std::fwrite(text, 1, length, stdout) == length;
 }
 
 bool list_before_writing() {

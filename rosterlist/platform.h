@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "terminal_names.h"
-
 // The program: what main does with the command line. The platform's entry
 // point calls it: main on POSIX; wmain on Windows, which passes the count of
 // the wide command line's arguments and only the program's name in argv
@@ -39,21 +37,6 @@ std::FILE* open_player_file(char* argv[], int index);
 // True when standard output is the player file itself (`rosterlist p >> p`):
 // the listing would be appended to the file and then read back as players.
 bool is_standard_output(std::FILE* players);
-
-// How names are to be shown when standard output is a terminal, which a
-// name's control characters could command; null when it is not, and names go
-// out as stored. On POSIX the terminal's character set is the locale's
-// (LC_CTYPE, from the environment); in the C locale it is unknown. On
-// Windows a console is written in UTF-16 (write_listing), and the names are
-// read in the ANSI code page, in which a Windows game writes them.
-const terminal_rule* terminal_names();
-
-// Writes `length` bytes of listing to standard output and returns whether
-// all were written, with errno set if not. On the Windows console the text
-// is converted from the ANSI code page to UTF-16 and written with the
-// console's wide API, so that every name shows as it was written, whatever
-// the console's own code page; elsewhere the bytes go out as they are.
-bool write_listing(const char* text, std::size_t length);
 
 // The error number that describes a failed write to standard output, whose
 // C runtime error number was `error`. On Windows a write to a pipe whose

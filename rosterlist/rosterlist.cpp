@@ -8,6 +8,7 @@
 
 #include "list_players.h"
 #include "platform.h"
+#include "terminal.h"
 
 namespace {
 
@@ -64,12 +65,12 @@ int rosterlist_main(int argc, char* argv[]) {
   // Names are the players' own text: on a terminal, a control character in
   // one could clear the screen or rewrite what was listed before it. A pipe
   // or a file gets them exactly as stored.
-  const terminal_rule* const names = terminal_names();
+  const terminal_rule* const terminal = stdout_terminal_rule();
   listing_result result;
   int closed = LISTED;
   if (list_before_writing()) {
     held_listing listing;
-    result = list_players(players, listing, names);
+    result = list_players(players, listing, terminal);
     // The file is let go of before the listing meets its reader, however
     // slow that is.
     closed = std::fclose(players) == 0 ? LISTED : CLOSE_FAILED;
@@ -77,7 +78,7 @@ int rosterlist_main(int argc, char* argv[]) {
       result = {listing_outcome::write_error, errno};
     }
   } else {
-    result = list_players(players, stdout, names);
+    result = list_players(players, stdout, terminal);
     if (result.outcome == listing_outcome::complete) {
       closed = std::fclose(players) == 0 ? LISTED : CLOSE_FAILED;
     }

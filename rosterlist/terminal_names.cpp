@@ -1,5 +1,6 @@
 #include "terminal_names.h"
 
+#include <algorithm>
 #include <cstring>
 
 std::size_t utf8_sequence(const unsigned char* bytes, std::size_t available, char32_t& code_point) {
@@ -74,18 +75,103 @@ character utf8_character(const unsigned char* bytes, std::size_t available,
   return {length, acted_on, columns};
 }
 
-character decoded_character(const unsigned char* bytes, std::size_t available,
-                            const terminal_rule& rule) {
-  char32_t code_point = 0;
-  const std::size_t length = rule.characters.decode(bytes, available, code_point);
-  if (length == 0) {
-    // Not a character here: shown byte by byte, so that no control can hide
-    // in what follows.
-    return {1, true, 1};
+// The bytes that a terminal acts on before it decodes anything: C0 and DEL.
+// Some character sets call a few of them letters (VISCII's 0x02, say); the
+// terminal does not ask.
+bool is_terminal_byte_control(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F;
+}
+
+// Where a name is being built up as a terminal is to show it.
+struct name_builder {
+  shown_name& shown;
+
+  void question_mark() {
+    shown.bytes[shown.length++] = '?';
+    ++shown.columns;
   }
-  const bool acted_on =
-      rule.characters.is_control(code_point) || is_bidirectional_control(code_point);
-  return {length, acted_on, acted_on ? 1 : rule.characters.columns(code_point)};
+  void stored(const unsigned char* bytes, std::size_t length, std::size_t columns) {
+    std::memcpy(shown.bytes + shown.length, bytes, length);
+    shown.length += length;
+    shown.columns += columns;
+  }
+};
+
+// Enough for any character set's reading of a name: no set makes more than
+// four characters of one byte.
+inline constexpr std::size_t MOST_CHARACTERS = 4 * NAME_SIZE;
+
+// The columns that `length` bytes take when each of their characters is
+// shown as it is, or NOT_CHARACTERS when they are not whole characters or
+// one of them is acted on.
+std::size_t columns_if_shown(const unsigned char* bytes, std::size_t length,
+                             const terminal_rule& rule) {
+  char32_t characters[MOST_CHARACTERS];
+  const std::size_t count = rule.characters.decode(bytes, length, characters, MOST_CHARACTERS);
+  // Bytes that make no character at all are no text to show either.
+  if (count == NOT_CHARACTERS || count == 0) {
+    return NOT_CHARACTERS;
+  }
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (rule.characters.is_control(characters[i]) || acts_on_terminal(characters[i])) {
+      return NOT_CHARACTERS;
+    }
+    columns += rule.characters.columns(characters[i]);
+  }
+  return columns;
+}
+
+// A run of bytes with no C0 or DEL byte in it, in a character set that the
+// platform decodes. Mostly the whole run reads as text with no control, and
+// goes out as it is. Otherwise it is taken apart into the shortest pieces
+// that read as whole characters on their own, and each piece is shown as it
+// is or as one '?'; a byte that starts no such piece is one '?' too.
+// Because a piece is shown only when everything read from it passes, no
+// converter that reads ahead can let a control through with a letter.
+void show_decoded_run(const unsigned char* run, std::size_t length, const terminal_rule& rule,
+                      name_builder& name) {
+  const std::size_t columns = columns_if_shown(run, length, rule);
+  if (columns != NOT_CHARACTERS) {
+    name.stored(run, length, columns);
+    return;
+  }
+  for (std::size_t at = 0; at < length;) {
+    const std::size_t longest = std::min(rule.characters.longest_character, length - at);
+    std::size_t piece = 1;
+    std::size_t piece_columns = NOT_CHARACTERS;
+    for (std::size_t size = 1; size <= longest; ++size) {
+      char32_t characters[MOST_CHARACTERS];
+      if (rule.characters.decode(run + at, size, characters, MOST_CHARACTERS) != NOT_CHARACTERS) {
+        piece = size;
+        piece_columns = columns_if_shown(run + at, size, rule);
+        break;
+      }
+    }
+    if (piece_columns == NOT_CHARACTERS) {
+      name.question_mark();
+    } else {
+      name.stored(run + at, piece, piece_columns);
+    }
+    at += piece;
+  }
+}
+
+void show_decoded(const unsigned char* name, std::size_t length, const terminal_rule& rule,
+                  name_builder& shown) {
+  for (std::size_t at = 0; at < length;) {
+    if (is_terminal_byte_control(name[at])) {
+      shown.question_mark();
+      ++at;
+      continue;
+    }
+    std::size_t end = at + 1;
+    while (end < length && !is_terminal_byte_control(name[end])) {
+      ++end;
+    }
+    show_decoded_run(name + at, end - at, rule, shown);
+    at = end;
+  }
 }
 
 }  // namespace
@@ -98,18 +184,17 @@ bool acts_on_terminal(char32_t code_point) {
 shown_name show_on_terminal(const player_record& record, const terminal_rule& rule) {
   const auto* name = reinterpret_cast<const unsigned char*>(record.name_field);
   shown_name shown{};
+  name_builder builder{shown};
+  if (rule.charset == terminal_charset::decoded) {
+    show_decoded(name, record.name_length, rule, builder);
+    return shown;
+  }
   for (std::size_t at = 0; at < record.name_length;) {
-    const std::size_t available = record.name_length - at;
-    const character c = rule.charset == terminal_charset::decoded
-                            ? decoded_character(name + at, available, rule)
-                            : utf8_character(name + at, available, rule);
+    const character c = utf8_character(name + at, record.name_length - at, rule);
     if (c.acted_on) {
-      shown.bytes[shown.length++] = '?';
-      ++shown.columns;
+      builder.question_mark();
     } else {
-      std::memcpy(shown.bytes + shown.length, name + at, c.length);
-      shown.length += c.length;
-      shown.columns += c.columns;
+      builder.stored(name + at, c.length, c.columns);
     }
     at += c.length;
   }

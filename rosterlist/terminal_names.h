@@ -28,21 +28,31 @@ enum class terminal_charset {
   decoded,
 };
 
-// What the platform knows of the terminal's characters. decode is used for
-// terminal_charset::decoded; columns for utf8 and decoded.
+// What the platform knows of the terminal's characters. decode and
+// longest_character are used for terminal_charset::decoded; columns for utf8
+// and decoded.
 struct terminal_characters {
-  // The character that starts at `bytes`, within `available` bytes, as a
-  // Unicode code point in `character`; returns its length in bytes, or 0
-  // when the bytes there begin no character.
-  std::size_t (*decode)(const unsigned char* bytes, std::size_t available,
-                        char32_t& character) = nullptr;
+  // Reads `length` bytes as one text, from the initial shift state to its
+  // end, and stores its characters, as Unicode code points, in `characters`,
+  // which has room for `capacity`. Returns how many there are, or
+  // NOT_CHARACTERS when the bytes are not whole characters or there are more
+  // than `capacity`. A whole text is read at once because some converters
+  // read ahead, joining a letter with a combining mark after it: one
+  // character at a time they hold a letter back or report the bytes of two
+  // characters for one.
+  std::size_t (*decode)(const unsigned char* bytes, std::size_t length, char32_t* characters,
+                        std::size_t capacity) = nullptr;
   // Whether the terminal acts on the character rather than showing it (the
   // C0 and C1 controls and DEL, as the character set classes them).
   bool (*is_control)(char32_t character) = nullptr;
   // How many columns the character takes: 2 for a wide East Asian one, 0 for
   // a combining mark, 1 for most.
   std::size_t (*columns)(char32_t character) = nullptr;
+  // The most bytes that one character of the set takes.
+  std::size_t longest_character = 1;
 };
+
+inline constexpr std::size_t NOT_CHARACTERS = static_cast<std::size_t>(-1);
 
 struct terminal_rule {
   terminal_charset charset = terminal_charset::unknown;
@@ -60,9 +70,12 @@ struct shown_name {
 // The record's name with each character a terminal would act on shown as
 // one '?': those the character set classes as controls, and the
 // bidirectional overrides and isolates U+202A to U+202E and U+2066 to
-// U+2069. Every other byte is kept: text of any script, and (in the unknown
-// and utf8 charsets) the bytes 0xA0 to 0xFF of single-byte encodings, which
-// a terminal shows as one column each.
+// U+2069. Every byte 0x00 to 0x1F and 0x7F is one of them, whatever the
+// character set calls it: terminals act on those bytes before any decoding.
+// Every other byte is kept: text of any script, and (in the unknown and utf8
+// charsets) the bytes 0xA0 to 0xFF of single-byte encodings, which a
+// terminal shows as one column each. What is kept is always the very bytes
+// its characters were read from.
 shown_name show_on_terminal(const player_record& record, const terminal_rule& rule);
 
 // The length of the well-formed UTF-8 sequence that starts at `bytes`, as the

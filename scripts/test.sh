@@ -18,15 +18,21 @@ install_missing cmake ninja-build g++ libgtest-dev googletest fiu-utils clang-14
   g++-mingw-w64-x86-64 wine64 wine g++-s390x-linux-gnu g++-i686-linux-gnu \
   g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user \
   libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64 libc6:armhf libstdc++6:armhf libgcc-s1:armhf \
-  mandoc dpkg-dev lintian rpm rpmlint cpio clang-format python3 inotify-tools strace locales
+  mandoc dpkg-dev lintian rpm rpmlint cpio clang-format python3 inotify-tools strace locales locales-all
 
-# The locales whose character sets the terminal tests read names in (C.UTF-8
-# comes with the C library), and the one that gives Wine code page 932.
-for locale in en_US.ISO-8859-1 ru_RU.KOI8-R ja_JP.EUC-JP ja_JP.UTF-8; do
+# The locales the terminal tests read names in: locales-all has one for each
+# character set of the system's supported list; localedef makes the rest, a
+# few in sets the list leaves out (-c: their sources draw warnings), and
+# ISO-8859-1 under the name the tests use, which also gives Wine code page
+# 1252 (ja_JP.UTF-8 gives it 932).
+for locale in en_US.ISO-8859-1 ru_RU.KOI8-R ja_JP.EUC-JP ja_JP.UTF-8 vi_VN.CP1258 \
+  vi_VN.TCVN5712-1 vi_VN.VISCII ta_IN.TSCII; do
   name=${locale%.*} charset=${locale#*.}
   if ! locale -a | grep -qix "$name.$(echo "$charset" | tr -d -- - | tr A-Z a-z)"; then
     echo "Making the locale $locale"
-    as_root localedef -i "$name" -f "$charset" "$locale"
+    as_root localedef -c -i "$name" -f "$charset" "$locale" >/dev/null 2>&1 ||
+      echo "localedef $locale: status $? (warnings in its sources), checked below"
+    locale -a | grep -qix "$name.$(echo "$charset" | tr -d -- - | tr A-Z a-z)"
   fi
 done
 

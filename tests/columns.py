@@ -24,4 +24,5 @@ def main():
         print(sum(columns(c) for c in line.rstrip("\r")))
 
 
-main()
+if __name__ == "__main__":
+    main()

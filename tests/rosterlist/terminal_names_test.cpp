@@ -307,7 +307,29 @@ const locale_case LOCALE_CASES[] = {
       {"\xc6"
        "A",
        "?A", 2},  // a lead byte without its trail
-      {"\x1b$B", "?$B", 3}}},
+      {"\x1b$B", "?$B", 3},
+      // Bytes that begin no character, alone and among letters.
+      {"\x80\xff\xa0", "???", 3},
+      {"\xc6\xfc\xff\xcb\xdc", "\xc6\xfc?\xcb\xdc", 5}}},
+    {"CP1258: the converter holds a letter back for a combining mark",
+     "vi_VN.CP1258",
+     terminal_charset::decoded,
+     {{"Bob", "Bob", 3},
+      {"Aldric", "Aldric", 6},
+      {"A\x7f"
+       "B",
+       "A?B", 3},
+      {"\xe3\xe5\xe3", "\xe3\xe5\xe3", 3},
+      {"a\xec", "a\xec", 1},  // a and a combining acute
+      {"Bo\x1b[b", "Bo?[b", 5}}},
+    {"CP1255: Hebrew, whose points join the letters before them",
+     "yi_US",
+     terminal_charset::decoded,
+     {{"\xe3\xe5\xe3", "\xe3\xe5\xe3", 3}, {"\xf9\xec\xe5\xed", "\xf9\xec\xe5\xed", 4}}},
+    {"VISCII: C0 bytes that the set calls letters are still controls",
+     "vi_VN.VISCII",
+     terminal_charset::decoded,
+     {{"\x02\x05\x06\x14\x19\x1ex", "??????x", 7}, {"Bob", "Bob", 3}}},
     {"UTF-8: the strict rule, the locale's columns",
      "C.UTF-8",
      terminal_charset::utf8,
@@ -361,6 +383,60 @@ TEST_P(LocaleNameTest, ShowsWhatTheLocaleCallsControlsAndCountsItsColumns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, LocaleNameTest, testing::ValuesIn(LOCALE_CASES), case_name());
+
+// A stand-in character set, to pin the rule for decoded sets apart from any
+// locale: bytes are Latin-1 letters, but 0xFF begins no character, 0x05 is a
+// letter (as VISCII calls it), and 0xE0 to 0xEF lead two-byte characters.
+std::size_t stand_in_decode(const unsigned char* bytes, std::size_t length, char32_t* characters,
+                            std::size_t capacity) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < length; ++at) {
+    const unsigned char byte = bytes[at];
+    if (count == capacity || byte == 0xFF) {
+      return NOT_CHARACTERS;
+    }
+    if (byte >= 0xE0 && byte <= 0xEF) {
+      if (at + 1 == length) {
+        return NOT_CHARACTERS;
+      }
+      characters[count++] = 0x4E00 + bytes[++at];
+    } else {
+      characters[count++] = byte == 0x05 ? 0xE5 : byte;
+    }
+  }
+  return count;
+}
+
+TEST(DecodedNameTest, EachPieceIsShownAsStoredOrAsOneQuestionMark) {
+  terminal_rule rule;
+  rule.charset = terminal_charset::decoded;
+  rule.characters = {stand_in_decode, [](char32_t c) { return c == 0x85; },
+                     [](char32_t c) -> std::size_t { return c >= 0x4E00 ? 2 : 1; }, 2};
+  const struct {
+    std::string stored, shown;
+    std::size_t columns;
+  } rows[] = {
+      {"plain", "plain", 5},
+      {"ab\xff"
+       "cd",
+       "ab?cd", 5},  // a byte of no character, among letters
+      {"ab\x85"
+       "cd",
+       "ab?cd", 5},                      // a control of the set's own
+      {"\x05x", "?x", 2},                // C0 is C0, whatever the set says
+      {"x\x7f", "x?", 2},                // and DEL
+      {"\xe1\x41z", "\xe1\x41z", 3},     // a two-byte character
+      {"\xe1\x41\xff", "\xe1\x41?", 3},  // and one after it that is none
+      {"z\xe1", "z?", 2},                // a lead byte at the end
+      {"\xe1\x1b", "??", 2},             // a lead byte before a control
+      {std::string(33, '\xff'), std::string(33, '?'), 33},
+  };
+  for (const auto& row : rows) {
+    const shown_name shown = show(row.stored, rule);
+    EXPECT_EQ(std::string(shown.bytes, shown.length), row.shown);
+    EXPECT_EQ(shown.columns, row.columns) << row.shown;
+  }
+}
 
 TEST(DisplayWidthTest, TheProjectsOwnTable) {
   // For the Windows console, which has no wcwidth.
