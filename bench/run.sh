@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process timings of both tools against `cat FILE >/dev/null` of the
-# same file, side by side in one hyperfine run each, with a warm page cache.
+# same file, side by side in the same rounds (bench/interleave.py), with a
+# warm page cache.
 # Prints the table of medians and ratios, the growth from 1x to 4x the file,
 # and peak memory; writes every median to build/bench/results.csv, draws
 # build/bench/bench-size.svg (time against file size) and
@@ -9,11 +10,16 @@
 # build/bench/micro.txt. Installs what it needs and is missing (Debian
 # packages), with apt-get, as root or through sudo.
 #
+# Besides the release preset's programs, it builds them the ways users do
+# and times each against the release build in the same rounds, case by case:
+# the default preset, Debian's flags (dpkg-buildflags, build type None), a
+# plain `cmake -B` with no build type, and clang at -O2.
+#
 # BENCH_RUNS (default 30) runs per command; BENCH_DATA (default
 # build/bench-data) holds the generated files, kept between runs;
 # BENCH_BEFORE, a folder holding postcheck/postcheck and
-# rosterlist/rosterlist of another build, times those in the same hyperfine
-# runs too, as "before"; BENCH_DOCS=1 copies the pictures into docs/, where
+# rosterlist/rosterlist of another build, times those in the same rounds
+# too, as "before"; BENCH_DOCS=1 copies the pictures into docs/, where
 # the performance page shows them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,11 +31,32 @@ echo "The benchmark writes 3.4 GB of data files into $data, kept for the next ru
 echo "and takes three to five minutes with $runs runs per command on a 2-core machine."
 
 . scripts/install_missing.sh
-install_missing cmake g++ ninja-build hyperfine time gnuplot-nox libbenchmark-dev
+install_missing cmake g++ clang-14 dpkg-dev ninja-build python3 time gnuplot-nox libbenchmark-dev
 
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
 bin=build/release
+
+# The other builds, programs only, each in build/bench-builds/NAME.
+builds=build/bench-builds
+other_builds=(default debian plain clang)
+build_programs() {
+  local name=$1
+  shift
+  env "$@" >/dev/null
+  cmake --build "$builds/$name" --target postcheck rosterlist >/dev/null
+}
+cmake --preset default >/dev/null
+cmake --build --preset default --target postcheck rosterlist >/dev/null
+mkdir -p "$builds"
+ln -sfn "$PWD/build/default" "$builds/default"
+# CMake reads CXXFLAGS but not CPPFLAGS: Debian's packaging folds them in.
+build_programs debian CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+  LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+  cmake -S . -B "$builds/debian" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF
+build_programs plain cmake -S . -B "$builds/plain" -G Ninja -DBUILD_TESTING=OFF
+build_programs clang CC=clang-14 CXX=clang++-14 CXXFLAGS=-O2 \
+  cmake -S . -B "$builds/clang" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF
 mkdir -p "$data" "$out/plot"
 rm -f "$out"/plot/*.dat
 echo "case,tool,file_mb,names,median_ms,cat_median_ms,ratio,random_median_ms,ratio_to_random" \
@@ -58,7 +85,7 @@ generate mail-160k-long mail 160000 1 100 1 50
 for names in 1000 3000 10000 30000 100000; do
   generate "distinct-$names" distinct "$names"
 done
-shapes=(random numbered clan suffix middle mixed mixed-short)
+shapes=(random numbered five-digits inner-digits trap clan suffix middle mixed mixed-short)
 for shape in "${shapes[@]}"; do
   generate "shape-1m-$shape" shaped "$shape" 1000000 1000 70
 done
@@ -69,21 +96,25 @@ done
 
 megabytes() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1e6 }'; }
 
-# median NAME CSV: hyperfine's median for one command, in milliseconds.
+# median NAME CSV: the median for one command, in milliseconds.
 median() { awk -F, -v name="$1" '$1 == name { printf "%.2f", $4 * 1000 }' "$2"; }
 
-# side_by_side CSV -n NAME COMMAND...: one hyperfine run of the commands, so
-# that their times share the machine's moment, into CSV; their output goes
-# into /dev/null, or into a pipe when $output is pipe.
+# side_by_side CSV -n NAME COMMAND...: the commands timed in the same rounds,
+# so that their times share the machine's moments (bench/interleave.py,
+# whose CSV has hyperfine's columns), into CSV; their output goes into
+# /dev/null, or into a pipe when $output is pipe.
 side_by_side() {
-  local csv=$1
+  local csv=$1 pairs=()
   shift
-  hyperfine -N -i --style none --warmup 3 --runs "$runs" --output="${output:-null}" \
-    --export-csv "$csv" "$@" >/dev/null
+  while (($# > 0)); do
+    pairs+=("$2" "$3")
+    shift 3
+  done
+  python3 bench/interleave.py "$runs" 3 "${output:-null}" "$csv" "${pairs[@]}"
 }
 
 # versus_cat CASE TOOL FILE NAMES ARGS...: the tool (and the build before,
-# if any) against cat on FILE, in one hyperfine run, their output into
+# if any) against cat on FILE, in the same rounds, their output into
 # /dev/null, or into a pipe when $output is pipe. Sets $tool_ms, $cat_ms and
 # $file_mb, prints a table row and adds it to the CSV.
 versus_cat() {
@@ -117,12 +148,12 @@ query() { sed -n 's/^query: //p' "$data/$1.summary"; }
 
 # versus_random CASE FILE NAMES RANDOM_FILE: postcheck on FILE, asked for
 # the name its generator gave, against cat of FILE and against postcheck on
-# RANDOM_FILE, random names of the same counts, in one hyperfine run.
+# RANDOM_FILE, random names of the same counts, in the same rounds.
 versus_random() {
   local title=$1 file=$data/$2 names=$3 random=$data/$4
   local csv
   csv=$(mktemp)
-  # hyperfine splits a command as a shell would: the names are quoted, as
+  # interleave.py splits a command as a shell would: the names are quoted, as
   # some hold blanks.
   local commands=(-n cat "cat $file" -n random "$bin/postcheck/postcheck $random '$(query "$4")'"
     -n tool "$bin/postcheck/postcheck $file '$(query "$2")'")
@@ -203,6 +234,35 @@ for shape in random numbered; do
   versus_random "postcheck 50000 $shape names, one message each" "distinct-50000-$shape" 50000 \
     distinct-50000-random
 done
+
+# versus_builds CASE TOOL FILE ARGS...: the tool as each build makes it, in
+# the same rounds, each against the release build.
+versus_builds() {
+  local title=$1 tool=$2 file=$3
+  shift 3
+  local csv name commands=(-n release "$bin/$tool/$tool $file $*")
+  csv=$(mktemp)
+  for name in "${other_builds[@]}"; do
+    commands+=(-n "$name" "$builds/$name/$tool/$tool $file $*")
+  done
+  cat "$file" >/dev/null
+  side_by_side "$csv" "${commands[@]}"
+  local release_ms row
+  release_ms=$(median release "$csv")
+  row=$(printf '%-46s release %7.1f ms' "$title" "$release_ms")
+  for name in "${other_builds[@]}"; do
+    row+=$(awk -v n="$name" -v t="$(median "$name" "$csv")" -v r="$release_ms" \
+      'BEGIN { printf "   %s %5.2fx", n, t / r }')
+  done
+  echo "$row"
+  rm -f "$csv"
+}
+
+echo "== the builds users make, each against the release preset's"
+versus_builds "postcheck 1m records, 1,000 random names" postcheck "$data/shape-1m-random" \
+  "'$(query shape-1m-random)'"
+versus_builds "postcheck 1m records, 10 names" postcheck "$data/mail-1m-10" Alal0
+versus_builds "rosterlist 200k records" rosterlist "$data/players-200k"
 
 echo "== postcheck memory"
 empty_kib=$(peak_kib "$bin/postcheck/postcheck" "$data/empty" Alal0 || true)

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mail_file.h"
+#include "mail_scan.h"
 #include "recipient_index.h"
 
 namespace {
@@ -102,8 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(key[b] == '\0', "key padding");
     }
     std::size_t k = 0;
-    for (const message_ref* ref = nodes[i]->refs; ref != nullptr; ref = ref->next, ++k) {
-      check(k < expected[i].offsets.size() && ref->offset == expected[i].offsets[k], "offsets");
+    for (std::uint32_t ref = nodes[i]->refs; ref != NO_REF; ref = index.refs.at(ref).next, ++k) {
+      check(k < expected[i].offsets.size() &&
+                ref_offset(index.refs.at(ref)) == expected[i].offsets[k],
+            "offsets");
     }
     check(k == expected[i].offsets.size(), "offset count");
   }

@@ -13,36 +13,35 @@
 #include <emmintrin.h>
 #endif
 
-namespace {
-// Room for the link to the previous block, rounded up so that what is carved
-// after it stays aligned.
-constexpr std::size_t BLOCK_HEADER_SIZE = alignof(std::max_align_t);
-static_assert(sizeof(unsigned char*) <= BLOCK_HEADER_SIZE);
-}  // namespace
-
-block_pool::~block_pool() {
-  while (block != nullptr) {
-    unsigned char* previous;
-    std::memcpy(&previous, block, sizeof previous);
-    std::free(block);
-    block = previous;
+ref_pool::~ref_pool() {
+  for (std::size_t c = 0; c < chunk_count; ++c) {
+    std::free(chunks[c]);
   }
+  std::free(chunks);
 }
 
-void* block_pool::allocate(std::size_t size, std::size_t block_size) {
-  if (block == nullptr || capacity - used < size) {
-    auto* fresh = static_cast<unsigned char*>(std::malloc(block_size));
-    if (fresh == nullptr) {
-      return nullptr;
-    }
-    std::memcpy(fresh, &block, sizeof block);
-    block = fresh;
-    used = BLOCK_HEADER_SIZE;
-    capacity = block_size;
+std::uint32_t ref_pool::add(message_ref ref) {
+  if (count == UINT32_MAX) {
+    return NO_REF;
   }
-  void* carved = block + used;
-  used += size;
-  return carved;
+  if (count == chunk_count * REFS_PER_CHUNK) {
+    if (chunk_count == chunk_room) {
+      const std::size_t room = chunk_room > 0 ? 2 * chunk_room : 16;
+      auto* grown = static_cast<message_ref**>(std::realloc(chunks, room * sizeof *chunks));
+      if (grown == nullptr) {
+        return NO_REF;
+      }
+      chunks = grown;
+      chunk_room = room;
+    }
+    auto* chunk = static_cast<message_ref*>(std::malloc(REFS_PER_CHUNK * sizeof(message_ref)));
+    if (chunk == nullptr) {
+      return NO_REF;
+    }
+    chunks[chunk_count++] = chunk;
+  }
+  chunks[count / REFS_PER_CHUNK][count % REFS_PER_CHUNK] = ref;
+  return ++count;
 }
 
 std::array<char, RECIPIENT_KEY_SIZE> node_key(const recipient_node& node) {
@@ -63,7 +62,15 @@ recipient_index::~recipient_index() {
 
 namespace {
 
-constexpr std::size_t REF_BLOCK_SIZE = 65536;
+// The walk's short loops of constant count are unrolled whatever the build's
+// optimisation: GCC unrolls them at -O3 but not at -O2, as distributions
+// build, where they cost a third more time.
+#define UNROLLED _Pragma("GCC unroll 16")
+
+// And the pieces of the walk's compare are inlined whatever the build: at -O2
+// GCC keeps the wanted key's sixteen vectors in a call of their own, and
+// the walk then reads them back from memory.
+#define ALWAYS_INLINE [[gnu::always_inline]] inline
 
 // A key as two words, zero-padded: two keys are equal exactly when both words
 // are.
@@ -130,76 +137,223 @@ padded_key key_of_field(const unsigned char* field) {
   return key;
 }
 
-// The compare, in two steps. The first look compares FIRST_LOOK positions
-// of the keys of a group, all of the group's keys at once. Most groups are
-// left after it: no key of theirs matches the wanted one there. With fewer
-// positions, more groups would go on to the whole compare, and which ones
-// would be a branch guessed wrong every other time. The rest of the compare
-// then tells which keys, if any, equal the wanted one in every position.
+// The compare, in two steps. The first look compares FIRST_LOOK_POSITIONS
+// positions of the keys of a group, all of the group's keys at once. Most
+// groups are left after it: no key of theirs matches the wanted one there.
+// With fewer positions, more groups would go on to the whole compare, and
+// which ones would be a branch guessed wrong every other time. The rest of
+// the compare then tells which keys, if any, equal the wanted one in every
+// position.
 //
-// The positions looked at first are FIRST_LOOK in a row from a multiple of
-// FIRST_LOOK: a group's bytes at them are 64 bytes in a row, so a first look
-// reads one short run of memory of each group, however large the index; four
-// positions chosen one by one could be a run each.
-constexpr std::size_t FIRST_LOOK = 4;
-static_assert(FIRST_LOOK * WALK_GROUP == 64, "the bytes of a first look are 64 in a row");
+// The positions looked at first are any four, each where it filters best,
+// not four in a row: names vary at two places apart (AAAAx---y------), or
+// at digits that no run of four from a multiple of four holds whole
+// (Name00042). A group's rows lie within its 256 bytes, so a first look
+// reads at most four short runs of them.
 
 // Where a walk looks first (see key_positions):
-// - at the key's first positions, in an index of at most SMALL keys, where
-//   looking elsewhere would cost more than it saves, and wherever the keys
-//   are least alike there anyway, as for most names;
+// - at the key's first positions, in an index of at most SMALL_INDEX_KEYS
+//   keys, where looking elsewhere would cost more than it saves, and
+//   wherever the keys are about as unlike there as anywhere, as for most
+//   names;
 // - otherwise where the keys are least alike;
 // - and, once a group has passed the first look in vain, for the rest of
 //   the walk where the wanted key's bytes are rarest.
-constexpr std::uint64_t SMALL = 8 * WALK_GROUP;
-enum class looking { least_alike, rarest };
+constexpr std::uint64_t SMALL_INDEX_KEYS = 8 * WALK_GROUP;
+enum class first_look { least_alike, rarest };
 
-// The first of the FIRST_LOOK positions from a multiple of FIRST_LOOK where
-// `count` gives the least product; the earliest of equal ones. A product of
-// shares stands for how many keys match there all at once.
+// The FIRST_LOOK_POSITIONS positions where the fewest keys are likely to
+// match the wanted one all at once, `count(b)` standing for how many match
+// at position b: those of the least counts, the earliest of equal ones, in
+// the order they lie in a key.
 template <class Count>
-std::size_t least_product(Count count) {
-  std::size_t least = 0;
-  double least_seen = 0;
-  for (std::size_t first = 0; first < RECIPIENT_KEY_SIZE; first += FIRST_LOOK) {
-    double product = 1;
-    for (std::size_t b = first; b < first + FIRST_LOOK; ++b) {
-      product *= count(b);
+look_positions least_matching_positions(Count count) {
+  // The least counts so far, least first, by insertion: sixteen counts and
+  // four places are too few for a sort to pay.
+  std::uint64_t least[FIRST_LOOK_POSITIONS];
+  look_positions chosen{};
+  std::size_t filled = 0;
+  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
+    const std::uint64_t c = count(b);
+    if (filled == FIRST_LOOK_POSITIONS && c >= least[FIRST_LOOK_POSITIONS - 1]) {
+      continue;
     }
-    if (first == 0 || product < least_seen) {
-      least = first;
-      least_seen = product;
+    std::size_t at = filled < FIRST_LOOK_POSITIONS ? filled++ : FIRST_LOOK_POSITIONS - 1;
+    for (; at > 0 && least[at - 1] > c; --at) {
+      least[at] = least[at - 1];
+      chosen[at] = chosen[at - 1];
     }
+    least[at] = c;
+    chosen[at] = b;
   }
-  return least;
+  std::sort(chosen.begin(), chosen.end());
+  return chosen;
 }
 
-// Counts the bytes of a new node's key, and finds the least alike positions
-// again.
-void note_key(key_positions& positions, const unsigned char* bytes) {
+// Counts the bytes of a new node's key.
+void count_key_bytes(key_positions& positions, const unsigned char* bytes) {
   ++positions.keys;
   for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
     std::uint32_t& holders = positions.holders[b][bytes[b]];
     positions.alike[b] += 2 * std::uint64_t{holders} + 1;  // (n + 1)^2 - n^2
     ++holders;
   }
-  positions.least_alike =
-      least_product([&](std::size_t b) { return static_cast<double>(positions.alike[b]); });
+}
+
+// How the positions looked at first are chosen for a larger index: from
+// sampled keys, as queries, each compared with sampled others. A walk that
+// meets a key agreeing with the wanted one at the first look, in a group
+// where no key equals it, goes on looking where the wanted key is rarest;
+// what the first look is to spare is that, for as many walks as it can. So
+// positions are scored by how many of the sampled queries some sampled key
+// agrees with there. Pairs of positions are seldom independent (the letters
+// of a syllable, a clan tag, AAAA or BBBB), and only keys compared at all
+// the positions at once tell how they go together.
+constexpr std::size_t SAMPLED_KEYS = 1024;
+constexpr std::size_t SAMPLED_QUERIES = 32;
+constexpr std::size_t SAMPLED_OTHERS = 64;
+
+// For each sampled query and other key, a bit per position where the two
+// agree.
+using agreements = std::uint16_t[SAMPLED_QUERIES][SAMPLED_OTHERS];
+static_assert(RECIPIENT_KEY_SIZE <= 16, "a position's agreement fits a bit");
+
+struct agreement_count {
+  std::size_t queries;  // queries some other key agrees with at `mask`
+  std::size_t pairs;    // pairs that agree at `mask`
+};
+
+agreement_count count_agreeing(const agreements& agree, std::uint32_t mask) {
+  agreement_count count{0, 0};
+  for (const auto& query : agree) {
+    std::size_t pairs = 0;
+    for (const std::uint16_t a : query) {
+      pairs += (a & mask) == mask ? 1 : 0;
+    }
+    count.queries += pairs > 0 ? 1 : 0;
+    count.pairs += pairs;
+  }
+  return count;
+}
+
+// The keys are sampled by stride, from every block, and drawn at random for
+// queries and others (a fixed generator: the same index chooses the same
+// positions).
+void sample_agreements(const recipient_index& index, agreements& agree) {
+  static unsigned char sampled[SAMPLED_KEYS][RECIPIENT_KEY_SIZE];
+  const std::uint64_t keys = index.positions.keys;
+  const std::uint64_t stride = keys > SAMPLED_KEYS ? keys / SAMPLED_KEYS : 1;
+  std::size_t taken = 0;
+  std::uint64_t place = 0;
+  for (const node_block* block = index.newest_block; block != nullptr; block = block->older) {
+    for (std::size_t n = 0; n < block->count && taken < SAMPLED_KEYS; ++n, ++place) {
+      if (place % stride == 0) {
+        const auto& group = block->keys[n / WALK_GROUP];
+        for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
+          sampled[taken][b] = group[b][n % WALK_GROUP];
+        }
+        ++taken;
+      }
+    }
+  }
+  std::uint32_t state = 0x9E3779B9u;
+  const auto next = [&state, taken] {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % taken;
+  };
+  for (auto& query : agree) {
+    const std::size_t q = next();
+    for (std::uint16_t& a : query) {
+      std::size_t other = next();
+      other = other == q ? (other + 1) % taken : other;
+      a = 0;
+      for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
+        a = static_cast<std::uint16_t>(a | (sampled[q][b] == sampled[other][b] ? 1u << b : 0u));
+      }
+    }
+  }
+}
+
+// Whether `a` spares more walks than `b`: fewer queries agreed with, then
+// fewer pairs.
+bool fewer(agreement_count a, agreement_count b) {
+  return a.queries != b.queries ? a.queries < b.queries : a.pairs < b.pairs;
+}
+
+// Chooses the positions looked at first, one at a time: each time the
+// position that, with those chosen before it, the fewest sampled queries
+// meet an agreeing key at; of equal ones, the least alike. The first
+// positions are kept unless clearly worse, as the walk at them is the
+// cheaper one. Done as the index doubles, from SMALL_INDEX_KEYS keys on, so
+// that the choice costs little in all.
+void choose_first_look(recipient_index& index) {
+  static agreements agree;
+  sample_agreements(index, agree);
+  std::uint32_t mask = 0;
+  agreement_count chosen{0, 0};
+  for (std::size_t step = 0; step < FIRST_LOOK_POSITIONS; ++step) {
+    std::size_t best = RECIPIENT_KEY_SIZE;
+    for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
+      if ((mask >> b & 1u) != 0) {
+        continue;
+      }
+      const agreement_count count = count_agreeing(agree, mask | 1u << b);
+      if (best == RECIPIENT_KEY_SIZE || fewer(count, chosen) ||
+          (!fewer(chosen, count) && index.positions.alike[b] < index.positions.alike[best])) {
+        best = b;
+        chosen = count;
+      }
+    }
+    mask |= 1u << best;
+  }
+  // Four positions in a row lie in 64 bytes of a group's keys, one or two
+  // cache lines, where four apart may take four: in an index larger than
+  // the caches that counts, so the best such window is taken unless the
+  // positions chosen apart are clearly better; and the first four unless
+  // either is.
+  const std::uint32_t window = (1u << FIRST_LOOK_POSITIONS) - 1;
+  std::uint32_t best_window = window;
+  agreement_count windowed = count_agreeing(agree, window);
+  const agreement_count first = windowed;
+  for (std::size_t start = 1; start + FIRST_LOOK_POSITIONS <= RECIPIENT_KEY_SIZE; ++start) {
+    const agreement_count count = count_agreeing(agree, window << start);
+    if (fewer(count, windowed)) {
+      best_window = window << start;
+      windowed = count;
+    }
+  }
+  const auto clearly_fewer = [](agreement_count a, agreement_count b) {
+    return 2 * a.queries + SAMPLED_QUERIES / 16 < b.queries;
+  };
+  if (!clearly_fewer(chosen, windowed)) {
+    mask = best_window;
+    chosen = windowed;
+  }
+  if (!clearly_fewer(chosen, first)) {
+    index.positions.least_alike = FIRST_POSITIONS;
+    return;
+  }
+  std::size_t i = 0;
+  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
+    if ((mask >> b & 1u) != 0) {
+      index.positions.least_alike[i++] = b;
+    }
+  }
 }
 
 // The first of the positions where the fewest keys hold the bytes that `key`
 // holds there.
-std::size_t rarest_positions(const key_positions& positions, padded_key key) {
+look_positions rarest_positions(const key_positions& positions, padded_key key) {
   unsigned char bytes[RECIPIENT_KEY_SIZE];
   std::memcpy(bytes, key.words, sizeof bytes);
-  return least_product(
-      [&](std::size_t b) { return static_cast<double>(positions.holders[b][bytes[b]]); });
+  return least_matching_positions(
+      [&](std::size_t b) -> std::uint64_t { return positions.holders[b][bytes[b]]; });
 }
 
 using group_keys = unsigned char[RECIPIENT_KEY_SIZE][WALK_GROUP];
 
 // What follows gives, in two forms, the pieces of the compare:
-// - wanted_key and spread: byte b of the key, once for every key of a group;
+// - wanted_key and wanted_in_every_lane: byte b of the key, once for every key of a group;
 // - group_match: which keys of a group have matched so far, and
 //   match_at(match, keys, b, byte): compare one more position;
 // - matched(match): a bit per key that matched every position compared.
@@ -209,7 +363,7 @@ struct wanted_key {
   __m128i bytes[RECIPIENT_KEY_SIZE];
 };
 
-wanted_key spread(padded_key key) {
+ALWAYS_INLINE wanted_key wanted_in_every_lane(padded_key key) {
   // From the words as they stand in registers: a 16-byte load of the two
   // words just stored would wait for the stores to leave the core.
   const __m128i whole = _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(key.words[0])),
@@ -232,20 +386,21 @@ wanted_key spread(padded_key key) {
   return wanted;
 }
 
-using byte_of_key = __m128i;
+using key_byte_lanes = __m128i;
 
 // A lane of all ones for each key of the group that has matched so far.
 struct group_match {
   __m128i lanes = _mm_set1_epi8(-1);
 };
 
-void match_at(group_match& match, const unsigned char* row, const byte_of_key& byte) {
+ALWAYS_INLINE void match_at(group_match& match, const unsigned char* row,
+                            const key_byte_lanes& byte) {
   static_assert(WALK_GROUP == 16, "one byte of every key of a group fills a vector");
   const __m128i keys = _mm_load_si128(reinterpret_cast<const __m128i*>(row));
   match.lanes = _mm_and_si128(match.lanes, _mm_cmpeq_epi8(keys, byte));
 }
 
-std::uint32_t matched(const group_match& match) {
+ALWAYS_INLINE std::uint32_t matched(const group_match& match) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(match.lanes));
 }
 #else
@@ -255,7 +410,7 @@ struct wanted_key {
   std::uint64_t bytes[RECIPIENT_KEY_SIZE];
 };
 
-wanted_key spread(padded_key key) {
+ALWAYS_INLINE wanted_key wanted_in_every_lane(padded_key key) {
   unsigned char bytes[RECIPIENT_KEY_SIZE];
   std::memcpy(bytes, key.words, sizeof bytes);
   wanted_key wanted;
@@ -265,7 +420,7 @@ wanted_key spread(padded_key key) {
   return wanted;
 }
 
-using byte_of_key = std::uint64_t;
+using key_byte_lanes = std::uint64_t;
 
 constexpr std::size_t WORDS = WALK_GROUP / sizeof(std::uint64_t);
 
@@ -274,7 +429,9 @@ struct group_match {
   std::uint64_t differ[WORDS] = {};
 };
 
-void match_at(group_match& match, const unsigned char* row, const byte_of_key& byte) {
+ALWAYS_INLINE void match_at(group_match& match, const unsigned char* row,
+                            const key_byte_lanes& byte) {
+  UNROLLED
   for (std::size_t w = 0; w < WORDS; ++w) {
     std::uint64_t keys;
     std::memcpy(&keys, row + w * sizeof keys, sizeof keys);
@@ -307,7 +464,7 @@ std::uint32_t zero_byte_mask(std::uint64_t word) {
   return mask;
 }
 
-std::uint32_t matched(const group_match& match) {
+ALWAYS_INLINE std::uint32_t matched(const group_match& match) {
   static_assert(WORDS == 2);
   return zero_byte_mask(match.differ[0]) | zero_byte_mask(match.differ[1]) << 8;
 }
@@ -315,10 +472,12 @@ std::uint32_t matched(const group_match& match) {
 static_assert(WALK_GROUP <= 32, "a group's outcome fits a 32-bit mask");
 
 // The rest of the compare of a group whose keys in `match` passed the first
-// look, from position `from` on: the keys that equal the wanted one.
-std::uint32_t compare_from(const group_keys& keys, const wanted_key& wanted, group_match match,
-                           std::size_t from) {
-  for (std::size_t b = from; b < RECIPIENT_KEY_SIZE; ++b) {
+// look, from position FROM on: the keys that equal the wanted one.
+template <std::size_t FROM>
+ALWAYS_INLINE std::uint32_t compare_from(const group_keys& keys, const wanted_key& wanted,
+                                         group_match match) {
+  UNROLLED
+  for (std::size_t b = FROM; b < RECIPIENT_KEY_SIZE; ++b) {
     match_at(match, keys[b], wanted.bytes[b]);
   }
   return matched(match);
@@ -336,28 +495,32 @@ std::size_t groups_of(const node_block* block) {
 // included, which is simpler than skipping them and needed about once a
 // walk. Out of line, so that the walk at the first positions, which comes
 // first, keeps the wanted key in registers.
-[[gnu::noinline]] recipient_node* walk_looking(const recipient_index& index, padded_key key,
-                                               looking where, node_block* block, std::size_t g) {
-  const std::size_t first = where == looking::rarest ? rarest_positions(index.positions, key)
-                                                     : index.positions.least_alike;
-  const wanted_key wanted = spread(key);
-  byte_of_key look[FIRST_LOOK];
-  std::copy_n(wanted.bytes + first, FIRST_LOOK, look);
+[[gnu::noinline]] recipient_node* walk_looking_first_at(const recipient_index& index,
+                                                        padded_key key, first_look where,
+                                                        node_block* block, std::size_t g) {
+  const look_positions first = where == first_look::rarest ? rarest_positions(index.positions, key)
+                                                           : index.positions.least_alike;
+  const wanted_key wanted = wanted_in_every_lane(key);
+  key_byte_lanes look[FIRST_LOOK_POSITIONS];
+  for (std::size_t i = 0; i < FIRST_LOOK_POSITIONS; ++i) {
+    look[i] = wanted.bytes[first[i]];
+  }
   for (; block != nullptr; block = block->older, g = block != nullptr ? groups_of(block) : 0) {
     while (g-- > 0) {
       group_match match;
-      for (std::size_t i = 0; i < FIRST_LOOK; ++i) {
-        match_at(match, block->keys[g][first + i], look[i]);
+      UNROLLED
+      for (std::size_t i = 0; i < FIRST_LOOK_POSITIONS; ++i) {
+        match_at(match, block->keys[g][first[i]], look[i]);
       }
       if (matched(match) == 0) {
         continue;
       }
-      const std::uint32_t equal = compare_from(block->keys[g], wanted, match, 0);
+      const std::uint32_t equal = compare_from<0>(block->keys[g], wanted, match);
       if (equal != 0) {
         return block->nodes + g * WALK_GROUP + (std::bit_width(equal) - 1);
       }
-      if (where == looking::least_alike) {  // passed in vain
-        return walk_looking(index, key, looking::rarest, block, g);
+      if (where == first_look::least_alike) {  // passed in vain
+        return walk_looking_first_at(index, key, first_look::rarest, block, g);
       }
     }
   }
@@ -365,26 +528,28 @@ std::size_t groups_of(const node_block* block) {
 }
 
 recipient_node* walk(const recipient_index& index, padded_key key) {
-  if (index.positions.keys > SMALL && index.positions.least_alike != 0) {
+  if (index.positions.keys > SMALL_INDEX_KEYS &&
+      index.positions.least_alike.back() != FIRST_POSITIONS.back()) {
     node_block* const newest = index.newest_block;
-    return walk_looking(index, key, looking::least_alike, newest, groups_of(newest));
+    return walk_looking_first_at(index, key, first_look::least_alike, newest, groups_of(newest));
   }
   // The first look at the key's first positions.
-  const wanted_key wanted = spread(key);
+  const wanted_key wanted = wanted_in_every_lane(key);
   for (node_block* block = index.newest_block; block != nullptr; block = block->older) {
     for (std::size_t g = groups_of(block); g-- > 0;) {
       group_match match;
-      for (std::size_t b = 0; b < FIRST_LOOK; ++b) {
+      UNROLLED
+      for (std::size_t b = 0; b < FIRST_LOOK_POSITIONS; ++b) {
         match_at(match, block->keys[g][b], wanted.bytes[b]);
       }
       if (matched(match) == 0) {
         continue;
       }
-      const std::uint32_t equal = compare_from(block->keys[g], wanted, match, FIRST_LOOK);
+      const std::uint32_t equal = compare_from<FIRST_LOOK_POSITIONS>(block->keys[g], wanted, match);
       if (equal != 0) {
         return block->nodes + g * WALK_GROUP + (std::bit_width(equal) - 1);
       }
-      return walk_looking(index, key, looking::rarest, block, g);  // passed in vain
+      return walk_looking_first_at(index, key, first_look::rarest, block, g);  // passed in vain
     }
   }
   return nullptr;
@@ -411,11 +576,14 @@ recipient_node* add_node(recipient_index& index, const padded_key& key) {
   for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
     keys[b][place] = bytes[b];
   }
-  note_key(index.positions, bytes);
+  count_key_bytes(index.positions, bytes);
   recipient_node* node = block->nodes + block->count++;
+  if (index.positions.keys >= SMALL_INDEX_KEYS && std::has_single_bit(index.positions.keys)) {
+    choose_first_look(index);
+  }
   // Byte b of the key lies b rows on, within the bytes of the group's keys.
   node->key = reinterpret_cast<const unsigned char*>(keys) + place;
-  node->refs = nullptr;
+  node->refs = NO_REF;
   node->next = index.head;
   index.head = node;
   return node;
@@ -423,13 +591,18 @@ recipient_node* add_node(recipient_index& index, const padded_key& key) {
 
 // `key` is not empty.
 bool add_message(recipient_index& index, const padded_key& key, std::int64_t offset) {
+  const std::int64_t record = offset / OFFSET_STEP;
+  if (offset < 0 || record > std::int64_t{UINT32_MAX}) {
+    return false;
+  }
   // Every name is filed under its key, a long one too: a node per message
   // to a long name would make every later walk pass all of them.
   recipient_node* node = walk(index, key);
   // Take the reference first, so that running out of memory leaves no node
   // without references behind.
-  auto* ref = static_cast<message_ref*>(index.refs.allocate(sizeof(message_ref), REF_BLOCK_SIZE));
-  if (ref == nullptr) {
+  const std::uint32_t ref =
+      index.refs.add({static_cast<std::uint32_t>(record), node != nullptr ? node->refs : NO_REF});
+  if (ref == NO_REF) {
     return false;
   }
   if (node == nullptr) {
@@ -438,8 +611,6 @@ bool add_message(recipient_index& index, const padded_key& key, std::int64_t off
       return false;
     }
   }
-  ref->offset = offset;
-  ref->next = node->refs;
   node->refs = ref;
   return true;
 }

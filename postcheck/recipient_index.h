@@ -25,9 +25,55 @@ inline constexpr std::size_t RECIPIENT_KEY_MAX = 15;
 inline constexpr std::size_t RECIPIENT_KEY_SIZE = RECIPIENT_KEY_MAX + 1;
 static_assert(RECIPIENT_KEY_SIZE == 2 * sizeof(std::uint64_t), "a key compares as two words");
 
+// Offsets are those of records in the mail file, which are all multiples of
+// its record size: a reference keeps the record's number, and the offset is
+// this many times that.
+inline constexpr std::int64_t OFFSET_STEP = 100;
+
+// One waiting message. 8 bytes: a mail file holds millions of them, and
+// their memory is most of what the index costs.
 struct message_ref {
-  std::int64_t offset;  // 64 bits: record offsets pass 2^31 in files past 2 GiB
-  message_ref* next;    // the next older message, or null
+  // The record's number: its offset is OFFSET_STEP times this. 32 bits hold
+  // the records of files up to 429 GB.
+  std::uint32_t record;
+  // The number of the next older reference in the index's ref_pool, or
+  // NO_REF.
+  std::uint32_t next;
+};
+
+inline constexpr std::uint32_t NO_REF = 0;
+
+inline std::int64_t ref_offset(const message_ref& ref) {
+  return OFFSET_STEP * std::int64_t{ref.record};
+}
+
+// The references, numbered from 1 in the order they were made and kept in
+// chunks of REFS_PER_CHUNK: a reference is found from its number in two
+// steps, and the pool grows a chunk at a time, never by copying what it
+// holds, so that its peak is what it holds. Only the table of chunks is
+// copied as it grows, a pointer per chunk.
+inline constexpr std::size_t REFS_PER_CHUNK = 8192;  // 64 KiB
+
+struct ref_pool {
+  ref_pool() = default;
+  ref_pool(const ref_pool&) = delete;
+  ref_pool& operator=(const ref_pool&) = delete;
+  ~ref_pool();
+
+  // The reference numbered `number`, which is not NO_REF and was made.
+  const message_ref& at(std::uint32_t number) const {
+    const std::size_t place = number - 1;
+    return chunks[place / REFS_PER_CHUNK][place % REFS_PER_CHUNK];
+  }
+
+  // Makes a reference and returns its number, or NO_REF when memory or
+  // numbers have run out.
+  std::uint32_t add(message_ref ref);
+
+  message_ref** chunks = nullptr;
+  std::size_t chunk_count = 0;
+  std::size_t chunk_room = 0;  // room in `chunks`
+  std::uint32_t count = 0;     // references made
 };
 
 // The walk compares the keys of this many nodes at once, and only then looks
@@ -40,7 +86,7 @@ struct recipient_node {
   // equal exactly when all their bytes are. It is stored with the keys of
   // the node's group, byte b at key[b * WALK_GROUP]; node_key gathers it.
   const unsigned char* key;
-  message_ref* refs;  // newest first; never empty
+  std::uint32_t refs;  // the number of the newest reference; never NO_REF
   recipient_node* next;
 };
 
@@ -64,31 +110,8 @@ struct node_block {
 // name's characters followed by zero bytes.
 std::array<char, RECIPIENT_KEY_SIZE> node_key(const recipient_node& node);
 
-// References are carved from blocks rather than allocated one by one: a
-// reference then costs its 16 bytes with no allocator overhead. Nothing is
-// freed while the index lives.
-struct block_pool {
-  block_pool() = default;
-  block_pool(const block_pool&) = delete;
-  block_pool& operator=(const block_pool&) = delete;
-  ~block_pool();
-
-  // Returns `size` bytes from the current block, or from a fresh one of
-  // `block_size` bytes; null when memory has run out. Each pool carves
-  // pieces of one size, that of the one type it holds, so every piece is
-  // aligned for that type.
-  void* allocate(std::size_t size, std::size_t block_size);
-
-  // The newest block, the one being carved. Its first bytes hold the link to
-  // the block before it.
-  unsigned char* block = nullptr;
-  std::size_t used = 0;  // bytes of it in use, the link included
-  std::size_t capacity = 0;
-};
-
-// Where the keys differ. The walk first looks at four key positions in a
-// row, whose bytes for a whole group lie in 64 bytes in a row, and leaves a
-// group at once when no key of it matches the wanted key there. Most names
+// Where the keys differ. The walk first looks at four key positions, and
+// leaves a group at once when no key of it matches the wanted key there. Most names
 // differ in their first letters, and a small index is soon walked, so that
 // is where it looks first; but names often share their first letters
 // (Guest1234, [KoS]Aldric, Sir Aldric), so in a larger index it looks first
@@ -97,6 +120,12 @@ struct block_pool {
 // their first letters does, looks from then on where the wanted key's own
 // bytes are rarest. Which positions are looked at first changes no answer,
 // only how soon a group is left.
+//
+// The positions looked at first, in the order they lie in a key.
+inline constexpr std::size_t FIRST_LOOK_POSITIONS = 4;
+using look_positions = std::array<std::size_t, FIRST_LOOK_POSITIONS>;
+inline constexpr look_positions FIRST_POSITIONS = {0, 1, 2, 3};
+
 struct key_positions {
   std::uint64_t keys = 0;  // how many keys are counted
   // holders[b][v]: how many keys hold the byte value v at position b.
@@ -106,9 +135,9 @@ struct key_positions {
   // position that only some keys reach, or where most keys hold the same
   // letter, counts as the poor filter it is.
   std::uint64_t alike[RECIPIENT_KEY_SIZE] = {};
-  // The first of the positions looked at first: where, taken together, the
-  // keys are least alike.
-  std::size_t least_alike = 0;
+  // The positions looked at first: where the keys are least alike, or the
+  // first positions when those are about as good.
+  look_positions least_alike = FIRST_POSITIONS;
 };
 
 struct recipient_index {
@@ -119,7 +148,7 @@ struct recipient_index {
 
   recipient_node* head = nullptr;
   node_block* newest_block = nullptr;  // the block that holds head
-  block_pool refs;
+  ref_pool refs;
   key_positions positions;
 };
 
@@ -130,11 +159,12 @@ struct recipient_index {
 // empty name, and a name longer than a key, are never found.
 const recipient_node* find_recipient(const recipient_index& index, std::string_view name);
 
-// Records that the message at `offset` waits for `name`. An empty name is
-// ignored. The message joins the node keyed by the name's first
+// Records that the message at `offset`, a multiple of OFFSET_STEP, waits
+// for `name`. An empty name is ignored. The message joins the node keyed by the name's first
 // RECIPIENT_KEY_MAX characters, which is made when there is none: a longer
 // name shares the node of its first characters, so there is one node per
-// distinct key. Returns false, changing nothing, when memory has run out.
+// distinct key. Returns false, changing nothing, when memory has run out or
+// the offset is past what a reference holds (a file past 429 GB).
 bool index_message(recipient_index& index, std::string_view name, std::int64_t offset);
 
 // index_message for the name in a record's name field, which ends at its

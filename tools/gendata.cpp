@@ -173,14 +173,19 @@ std::string numbered(const char* prefix, std::uint32_t n) {
 // characters, so that every one can be asked for. The mixed shapes put 300
 // numbered guests among other names, and ask for a guest.
 const char* const NAME_SHAPES[] = {
-    "syllables",    // Alal0, Braal1, ...: two syllables and a number
-    "random",       // 5 to 12 random letters
-    "numbered",     // Guest000000, Guest000001, ...
-    "clan",         // [KoS] and 4 to 10 random letters
-    "suffix",       // 4 to 8 random letters and _Guild
-    "middle",       // Sir, 3 to 7 random letters, II
-    "mixed",        // 300 numbered guests among random names
-    "mixed-short",  // 300 numbered guests among names of 2 to 4 letters
+    "syllables",     // Alal0, Braal1, ...: two syllables and a number
+    "random",        // 5 to 12 random letters
+    "numbered",      // Guest000000, Guest000001, ...
+    "clan",          // [KoS] and 4 to 10 random letters
+    "suffix",        // 4 to 8 random letters and _Guild
+    "middle",        // Sir, 3 to 7 random letters, II
+    "mixed",         // 300 numbered guests among random names
+    "mixed-short",   // 300 numbered guests among names of 2 to 4 letters
+    "five-digits",   // Name00000, Name00001, ...: the digits at positions 4 to 8
+    "inner-digits",  // Al000ric, Al001ric, ...: the digits inside the name
+    "trap",          // AAAA, BBBB or CCCC, then x---y------ with x and y random
+                     // letters: the first four positions look varied, one at
+                     // a time, but hold only three values together
 };
 
 bool is_name_shape(const std::string& shape) {
@@ -208,6 +213,18 @@ std::vector<std::string> shaped_names(const std::string& shape, std::uint32_t co
       name = random_letters(random, 5 + random.below(8));
     } else if (shape == "mixed-short") {
       name = random_letters(random, 2 + random.below(3));
+    } else if (shape == "five-digits") {
+      char text[16];
+      std::snprintf(text, sizeof text, "Name%05lu", static_cast<unsigned long>(n % 100000));
+      name = text;
+    } else if (shape == "inner-digits") {
+      char text[16];
+      std::snprintf(text, sizeof text, "Al%03luric", static_cast<unsigned long>(n % 1000));
+      name = text;
+    } else if (shape == "trap") {
+      name = std::string(4, static_cast<char>('A' + random.below(3))) +
+             static_cast<char>('a' + random.below(26)) + "---" +
+             static_cast<char>('a' + random.below(26)) + "------";
     } else if (shape == "clan") {
       name = "[KoS]" + random_letters(random, 4 + random.below(7));
     } else if (shape == "suffix") {
@@ -321,7 +338,7 @@ std::uint64_t number(const char* text) {
                "       gendata distinct FILE NAMES [SHAPE]\n"
                "       gendata shaped FILE SHAPE RECORDS NAMES WAITING_PERCENT\n"
                "SHAPE: syllables (the default), random, numbered, clan, suffix, middle,\n"
-               "       mixed or mixed-short\n"
+               "       mixed, mixed-short, five-digits, inner-digits or trap\n"
                "       gendata players FILE RECORDS [SEED]\n");
   std::exit(2);
 }

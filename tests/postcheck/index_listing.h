@@ -20,8 +20,8 @@ inline index_listing list_index(const recipient_index& index) {
   index_listing listing;
   for (const recipient_node* node = index.head; node != nullptr; node = node->next) {
     listed_node entry{node_key(*node).data(), {}};
-    for (const message_ref* ref = node->refs; ref != nullptr; ref = ref->next) {
-      entry.offsets.push_back(ref->offset);
+    for (std::uint32_t ref = node->refs; ref != NO_REF; ref = index.refs.at(ref).next) {
+      entry.offsets.push_back(ref_offset(index.refs.at(ref)));
     }
     listing.push_back(entry);
   }

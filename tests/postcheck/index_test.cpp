@@ -211,6 +211,38 @@ std::vector<std::string> guests_among_others() {
   return names;
 }
 
+// Numbers inside a name, in random order: the digits vary at positions that
+// do not start at a multiple of four (4 to 8, or 2 to 4).
+std::vector<std::string> numbered_inside(const char* format) {
+  std::vector<std::string> names;
+  for (int n = 0; n < 3000; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, format, n * 7919 % 1000);
+    names.emplace_back(name);
+  }
+  return names;
+}
+
+// AAAA, BBBB or CCCC, then x---y------: four first positions that vary one
+// at a time but hold three values together, and two that truly vary.
+std::vector<std::string> trap_names() {
+  std::vector<std::string> names;
+  std::uint32_t state = 777;
+  const auto next = [&state](std::uint32_t bound) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % bound;
+  };
+  for (int n = 0; n < 3000; ++n) {
+    std::string name(4, static_cast<char>('A' + next(3)));
+    name += static_cast<char>('a' + next(26));
+    name += "---";
+    name += static_cast<char>('a' + next(26));
+    name += "------";
+    names.push_back(name);
+  }
+  return names;
+}
+
 void PrintTo(const population& p, std::ostream* out) {
   *out << p.title;
 }
@@ -245,11 +277,15 @@ TEST_P(WalkTest, FindsWhatTheLinksHold) {
   EXPECT_EQ(listed, keys.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Populations, WalkTest,
-                         testing::Values(population{"a few guests", a_few_guests()},
-                                         population{"players of the realm", players_of_the_realm()},
-                                         population{"guests among others", guests_among_others()}),
-                         case_name());
+INSTANTIATE_TEST_SUITE_P(
+    Populations, WalkTest,
+    testing::Values(population{"a few guests", a_few_guests()},
+                    population{"players of the realm", players_of_the_realm()},
+                    population{"guests among others", guests_among_others()},
+                    population{"five digits after Name", numbered_inside("Name%05d")},
+                    population{"three digits inside Al..ric", numbered_inside("Al%03dric")},
+                    population{"a trap for the first look", trap_names()}),
+    case_name());
 
 TEST(IndexTest, ManyNamesAndMessagesSpanSeveralBlocks) {
   // Enough nodes and references to fill more than one block of each, so a
@@ -273,6 +309,20 @@ TEST(IndexTest, ManyNamesAndMessagesSpanSeveralBlocks) {
                 ((ROUNDS - 1 - round) * NAMES + n) * 100);
     }
   }
+}
+
+TEST(IndexTest, AReferenceHoldsEveryRecordNumberOf32Bits) {
+  // Offsets past 2^31 and 2^32 bytes, up to the last record number a
+  // reference holds; one record further is refused, not cut short.
+  const std::int64_t last = OFFSET_STEP * std::int64_t{UINT32_MAX};
+  recipient_index index;
+  for (const std::int64_t offset :
+       {std::int64_t{0}, std::int64_t{2147483600}, std::int64_t{4294967300}, last}) {
+    ASSERT_TRUE(index_message(index, "Ann", offset));
+  }
+  EXPECT_FALSE(index_message(index, "Ann", last + OFFSET_STEP));
+  EXPECT_FALSE(index_message(index, "Bob", last + OFFSET_STEP));
+  EXPECT_EQ(list_index(index), (index_listing{{"Ann", {last, 4294967300, 2147483600, 0}}}));
 }
 
 }  // namespace
