@@ -13,9 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-
-#include "recipient_index.h"
 
 inline constexpr std::size_t MARK_OFFSET = 0;
 inline constexpr std::size_t MARK_SIZE = 4;
@@ -24,8 +21,6 @@ inline constexpr std::size_t RECIPIENT_SIZE = 76;
 inline constexpr std::size_t MAIL_RECORD_SIZE = 100;
 static_assert(MARK_OFFSET + MARK_SIZE <= RECIPIENT_OFFSET);
 static_assert(RECIPIENT_OFFSET + RECIPIENT_SIZE == MAIL_RECORD_SIZE);
-// The index reads a key's worth of the name field; the field always has it.
-static_assert(RECIPIENT_SIZE >= RECIPIENT_KEY_SIZE);
 
 inline constexpr std::int32_t WAITING_MARK = -1;
 
@@ -50,18 +45,3 @@ struct mail_record {
 inline mail_record decode_mail_record(const unsigned char* bytes) {
   return {decode_fixed32(bytes + MARK_OFFSET), bytes + RECIPIENT_OFFSET};
 }
-
-// Adds every waiting message among `count` whole records at `records` to the
-// index; the first of them is record number `first_record` of the file, so
-// that offsets count every record before it, waiting or not. Returns false if
-// memory ran out; what was indexed before that stays.
-bool index_mail_records(recipient_index& index, const unsigned char* records, std::size_t count,
-                        std::int64_t first_record);
-
-enum class scan_result { complete, out_of_memory };
-
-// Reads `mail` from its current position to its end and indexes every
-// waiting message in it. A final piece shorter than a record is not a record,
-// and a read error is taken as the end of the file: the caller answers from
-// whatever was read before it.
-scan_result scan_mail_stream(std::FILE* mail, recipient_index& index);

@@ -1,5 +1,5 @@
-// The one place where the entry point, reading the command line and opening
-// the mail file differ between platforms.
+// Where reading the command line and opening the mail file differ between
+// platforms: the standard streams, the path and the name, the open.
 #include "platform.h"
 
 #include <cerrno>
@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <cwchar>
-#include <vector>
 
 namespace {
 
@@ -27,36 +26,11 @@ const wchar_t* wide_argument(int index) {
   return wide_arguments != nullptr && index < wide_count ? wide_arguments[index] : nullptr;
 }
 
-// `wide` in the ANSI code page, for showing only: best fit may turn a
-// character the code page lacks into a look-alike, which is harmless there.
-std::string shown_in_code_page(const wchar_t* wide) {
-  const int size = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) {
-    return {};
-  }
-  std::string text(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide, -1, text.data(), size, nullptr, nullptr);
-  text.resize(static_cast<std::size_t>(size) - 1);
-  return text;
-}
-
 }  // namespace
 
-// The program starts here on Windows (-municode). The portable entry gets
-// the count of the wide parse, and a narrow argv that holds only the
-// program's name, for the usage line: the path and the name are read from
-// the wide parse where they are used.
-int wmain(int argc, wchar_t* argv[]) {
-  wide_arguments = argv;
-  wide_count = argc;
-  std::string program = argc > 0 && argv[0] != nullptr ? shown_in_code_page(argv[0]) : "";
-  static char none[] = "";
-  std::vector<char*> narrow(static_cast<std::size_t>(argc > 0 ? argc : 0) + 1, none);
-  narrow.back() = nullptr;
-  if (argc > 0) {
-    narrow[0] = program.data();
-  }
-  return postcheck_main(argc, narrow.data());
+void use_wide_arguments(int count, wchar_t* arguments[]) {
+  wide_arguments = arguments;
+  wide_count = count;
 }
 
 // The C runtime keeps descriptors 0, 1 and 2 for the standard streams even
@@ -108,10 +82,6 @@ bool stored_name(char*[], int index, std::string& name) {
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-int main(int argc, char* argv[]) {
-  return postcheck_main(argc, argv);
-}
 
 bool reserve_standard_descriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {

@@ -3,11 +3,10 @@
 #include <cstdio>
 #include <string>
 
-// The program: what main does with the command line. The platform's entry
-// point calls it: main on POSIX; wmain on Windows, which passes the count of
-// the wide command line's arguments and only the program's name in argv
-// (open_mail_file and stored_name read the others from the wide arguments).
-int postcheck_main(int argc, char* argv[]);
+// Windows only, from the entry point: the arguments as the C runtime parsed
+// the wide command line for wmain, from which the platform reads the path
+// (and the name) where they are used.
+void use_wide_arguments(int count, wchar_t* arguments[]);
 
 // Makes sure that descriptors 0, 1 and 2 are open before the mail file is:
 // one left closed by the caller would otherwise go to the mail file, and

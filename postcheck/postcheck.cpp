@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "mail_file.h"
+#include "mail_scan.h"
 #include "platform.h"
+#include "postcheck.h"
 #include "recipient_index.h"
 
 namespace {
@@ -45,8 +46,11 @@ int postcheck_main(int argc, char* argv[]) {
     std::fprintf(stderr, "Usage: %s <filename> <plrname>\n", program);
     return NO_MAIL;
   }
-  // The whole file is read even for a name that cannot be found, so that a
-  // file that cannot be read is always reported.
+  // The file is read in full before the name is looked at, even a name that
+  // cannot be found, so that whether a message is written never depends on
+  // the name: a file that cannot be opened, or memory that runs out, is
+  // always reported. A read error part-way is not: the answer comes from
+  // what was read before it.
   static recipient_index index;
   if (!scan_mail_file(argv, index)) {
     return NO_MAIL;

@@ -63,10 +63,9 @@ listing_result list_records(std::FILE* players, Sink sink, const terminal_rule* 
         std::fread(read_buffer, PLAYER_RECORD_SIZE, RECORDS_PER_READ, players);
     // A short count is the end of the file or a read error. Keep the two
     // apart, and hold on to the read's errno before the write below can
-    // change it. A short count with neither indicator set is not a clean end
-    // either.
-    const bool ended = count < RECORDS_PER_READ;
-    const bool failed = ended && (std::ferror(players) != 0 || std::feof(players) == 0);
+    // change it.
+    const read_end end =
+        after_read(count, RECORDS_PER_READ, std::ferror(players) != 0, std::feof(players) != 0);
     const int read_errno = errno != 0 ? errno : EIO;  // some failures leave errno unset
 
     std::size_t length = 0;
@@ -82,10 +81,10 @@ listing_result list_records(std::FILE* players, Sink sink, const terminal_rule* 
     if (length > 0 && !sink.put(line_buffer, length)) {
       return {Sink::FAILURE, errno};
     }
-    if (failed) {
+    if (end == read_end::failed) {
       return {listing_outcome::read_error, read_errno};
     }
-    if (ended) {
+    if (end == read_end::end_of_file) {
       return {listing_outcome::complete, 0};
     }
   }
@@ -98,6 +97,13 @@ listing_result list_with(std::FILE* players, Sink sink, const terminal_rule* nam
 }
 
 }  // namespace
+
+read_end after_read(std::size_t count, std::size_t wanted, bool error, bool end_of_file) {
+  if (count == wanted) {
+    return read_end::more;
+  }
+  return error || !end_of_file ? read_end::failed : read_end::end_of_file;
+}
 
 listing_result list_players(std::FILE* players, std::FILE* out, const terminal_rule* names) {
   return list_with(players, stream_sink{out}, names);

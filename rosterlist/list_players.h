@@ -15,6 +15,14 @@ struct listing_result {
   int error;  // errno of the failed read or write
 };
 
+// What one read of `wanted` records, which delivered `count`, says of the
+// file: that more may follow (all were delivered), that the file ended
+// there, or that the read failed. A short count is the end of the file only
+// with the end-of-file indicator set and the error indicator not; a short
+// count with neither set is no clean end either.
+enum class read_end { more, end_of_file, failed };
+read_end after_read(std::size_t count, std::size_t wanted, bool error, bool end_of_file);
+
 // Writes one listing line to `out` for every whole record of `players`, from
 // its current position to its end, numbered from 1. A final piece shorter
 // than a record is not a record and is not listed. Stops at the first read or

@@ -1,5 +1,5 @@
-// Where the platforms differ for the listing, but for the terminal: the
-// entry point and its command line, the standard streams, opening the player
+// Where the platforms differ for the listing, but for the terminal and the
+// entry point: the command line, the standard streams, opening the player
 // file, and whether standard output is that file.
 #include "platform.h"
 
@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -23,36 +22,11 @@ namespace {
 wchar_t** wide_arguments = nullptr;
 int wide_count = 0;
 
-// `wide` in the ANSI code page, for showing only: best fit may turn a
-// character the code page lacks into a look-alike, which is harmless there.
-std::string shown_in_code_page(const wchar_t* wide) {
-  const int size = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) {
-    return {};
-  }
-  std::string text(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide, -1, text.data(), size, nullptr, nullptr);
-  text.resize(static_cast<std::size_t>(size) - 1);
-  return text;
-}
-
 }  // namespace
 
-// The program starts here on Windows (-municode). The portable entry gets
-// the count of the wide parse, and a narrow argv that holds only the
-// program's name, for the usage line: every other argument is read from the
-// wide parse where it is used.
-int wmain(int argc, wchar_t* argv[]) {
-  wide_arguments = argv;
-  wide_count = argc;
-  std::string program = argc > 0 && argv[0] != nullptr ? shown_in_code_page(argv[0]) : "";
-  static char none[] = "";
-  std::vector<char*> narrow(static_cast<std::size_t>(argc > 0 ? argc : 0) + 1, none);
-  narrow.back() = nullptr;
-  if (argc > 0) {
-    narrow[0] = program.data();
-  }
-  return rosterlist_main(argc, narrow.data());
+void use_wide_arguments(int count, wchar_t* arguments[]) {
+  wide_arguments = arguments;
+  wide_count = count;
 }
 
 // The C runtime keeps descriptors 0, 1 and 2 for the standard streams even
@@ -70,7 +44,7 @@ std::FILE* open_player_file(char*[], int index) {
   return _wfsopen(wide_arguments[index], L"r+b", _SH_DENYWR);
 }
 
-bool list_before_writing() {
+bool listing_waits_for_close() {
   return true;
 }
 
@@ -113,10 +87,6 @@ bool is_standard_output(std::FILE* players) {
 
 #include <cerrno>
 #include <cstring>
-
-int main(int argc, char* argv[]) {
-  return rosterlist_main(argc, argv);
-}
 
 bool reserve_standard_descriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -185,7 +155,7 @@ bool is_standard_output(std::FILE* players) {
          S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
-bool list_before_writing() {
+bool listing_waits_for_close() {
   return false;
 }
 

@@ -3,11 +3,10 @@
 #include <cstddef>
 #include <cstdio>
 
-// The program: what main does with the command line. The platform's entry
-// point calls it: main on POSIX; wmain on Windows, which passes the count of
-// the wide command line's arguments and only the program's name in argv
-// (open_player_file reads the path from the wide arguments).
-int rosterlist_main(int argc, char* argv[]);
+// Windows only, from the entry point: the arguments as the C runtime parsed
+// the wide command line for wmain, from which the platform reads the path
+// (and the name) where they are used.
+void use_wide_arguments(int count, wchar_t* arguments[]);
 
 // Makes sure that descriptors 0, 1 and 2 are open before the player file is:
 // one left closed by the caller would otherwise go to the player file, and
@@ -50,4 +49,4 @@ int output_error(int error);
 // for as long as it lasts, so that a slow reader of the listing (a pager)
 // would keep the game from saving its players. Elsewhere the listing
 // streams, in constant memory.
-bool list_before_writing();
+bool listing_waits_for_close();

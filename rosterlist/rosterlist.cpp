@@ -8,6 +8,7 @@
 
 #include "list_players.h"
 #include "platform.h"
+#include "rosterlist.h"
 #include "terminal.h"
 
 namespace {
@@ -68,7 +69,7 @@ int rosterlist_main(int argc, char* argv[]) {
   const terminal_rule* const terminal = stdout_terminal_rule();
   listing_result result;
   int closed = LISTED;
-  if (list_before_writing()) {
+  if (listing_waits_for_close()) {
     held_listing listing;
     result = list_players(players, listing, terminal);
     // The file is let go of before the listing meets its reader, however

@@ -48,12 +48,16 @@ rm -f "$WORK/go" "$WORK/started"
     # The first line, then a reader that waits.
     IFS= read -r first
     touch "$WORK/started"
-    while [ ! -e "$WORK/go" ]; do sleep 0.1; done
+    wait_for "$WORK/go" 120 || exit 1
     { printf '%s\n' "$first"; cat; } | sed 's/\r$//' >"$WORK/paged"
   }
 } 2>"$WORK/paged-err" &
 pager=$!
-while [ ! -e "$WORK/started" ]; do sleep 0.1; done
+if ! wait_for "$WORK/started" 60; then
+  echo "FAIL the listing never reached its reader"
+  kill "$pager"
+  exit 1
+fi
 # The game tries until it gets the file, as a save would be retried.
 saved=no
 for _ in $(seq 100); do

@@ -136,15 +136,20 @@ expected_text() { case "$1" in file:*) cat "${1#file:}" ;; *) printf '%s' "$1" ;
 same() { cmp -s <(expected_text "$1") "$2"; }
 show() { diff <(expected_text "$1") "$2" | head -20 | sed 's/^/    /'; }
 
-# Runs the tool as an unprivileged user, from a copy that user can reach:
-# root ignores file permissions, and the build tree may sit below a private
-# directory. It leaves that command in AS_NOBODY, for where a function
-# cannot go (under timeout).
-as_nobody() {
-  local copy="$SHARED/$(basename "${TOOL[-1]}")"
+# nobody_tool ARRAY: sets ARRAY to the command that runs the tool as an
+# unprivileged user, from a copy that user can reach: root ignores file
+# permissions, and the build tree may sit below a private directory.
+nobody_tool() {
+  local -n command=$1
+  local copy
+  copy="$SHARED/$(basename "${TOOL[-1]}")"
   [ -e "$copy" ] || cp "${TOOL[-1]}" "$copy"
-  AS_NOBODY=(setpriv --reuid=65534 --regid=65534 --clear-groups "${TOOL[@]:0:${#TOOL[@]}-1}" "$copy")
-  "${AS_NOBODY[@]}" "$@"
+  command=(setpriv --reuid=65534 --regid=65534 --clear-groups "${TOOL[@]:0:${#TOOL[@]}-1}" "$copy")
+}
+as_nobody() {
+  local nobody
+  nobody_tool nobody
+  "${nobody[@]}" "$@"
 }
 make_shared_dir() {
   SHARED=$(mktemp -d /tmp/e2e-shared.XXXXXX)
@@ -152,6 +157,38 @@ make_shared_dir() {
   trap 'rm -rf "$WORK" "$SHARED"' EXIT
 }
 can_drop_privileges() { ((windows == 0)) && [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; }
+
+# wait_for FILE [SECONDS]: waits until FILE exists, for at most SECONDS (60);
+# false if it never does.
+wait_for() {
+  local tries=$((${2:-60} * 10))
+  while [ ! -e "$1" ]; do
+    ((tries-- > 0)) || return 1
+    sleep 0.1
+  done
+}
+
+# waits_for_partner PID: whether PID, or a process below it, is blocked
+# opening a FIFO until the other side opens it too (Linux's wchan).
+waits_for_partner() {
+  local child
+  [ "$(cat "/proc/$1/wchan" 2>/dev/null)" = wait_for_partner ] && return 0
+  for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do
+    waits_for_partner "$child" && return 0
+  done
+  return 1
+}
+
+# until_partner_awaited PID [SECONDS]: waits until waits_for_partner PID, for
+# at most SECONDS (20); false if it never does: which side of a FIFO opens
+# first is then known, not hoped for.
+until_partner_awaited() {
+  local tries=$((${2:-20} * 100))
+  until waits_for_partner "$1"; do
+    ((tries-- > 0)) || return 1
+    sleep 0.01
+  done
+}
 
 finish() {
   printf '%d of %d cases failed\n' "$failures" "$cases"

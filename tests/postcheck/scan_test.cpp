@@ -7,7 +7,7 @@
 
 #include "case_name.h"
 #include "index_listing.h"
-#include "mail_file.h"
+#include "mail_scan.h"
 #include "recipient_index.h"
 
 namespace {

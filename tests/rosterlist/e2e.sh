@@ -109,9 +109,15 @@ else
   from_fifo() {
     rm -f "$WORK/players.fifo" && mkfifo "$WORK/players.fifo"
     "$@" "$WORK/players.fifo" &
-    sleep 0.5 # the writer comes after the listing has started
+    local reader=$!
+    # The writer comes once the listing waits for it in its open.
+    if ! until_partner_awaited "$reader"; then
+      echo "  the listing never waited for the FIFO's writer"
+      kill "$reader"
+      return 1
+    fi
     cat "$WORK/big-and-a-bit" >"$WORK/players.fifo"
-    wait $!
+    wait "$reader"
   }
   for way in from_pipe from_stdin from_fifo; do
     expect "a pipe is listed to its end: $way" 0 "file:$WORK/big-listing" "" -- \
@@ -139,7 +145,10 @@ else
       rm -f "$WORK/writer.fifo" && mkfifo "$WORK/writer.fifo"
       timeout 20 bash -c 'cat "$1" >"$2"' _ "$file" "$WORK/writer.fifo" &
       local writer=$! status=0 writer_status=0
-      sleep 0.05
+      if ! until_partner_awaited "$writer"; then
+        echo "  trial $trial: the writer never waited for a reader"
+        return 1
+      fi
       timeout -k 5 20 "${slow_stat[@]}" "${TOOL[@]}" "$WORK/writer.fifo" >"$WORK/writer-out" \
         2>"$WORK/writer-err" || status=$?
       wait "$writer" || writer_status=$?
@@ -328,8 +337,10 @@ else
     mkfifo -m 644 "$SHARED/players.fifo"
     from_readable_fifo() {
       timeout 20 bash -c 'cat "$1" >"$2"' _ "$WORK/three" "$SHARED/players.fifo" &
-      local writer=$! status=0
-      timeout -k 5 20 "${AS_NOBODY[@]}" "$SHARED/players.fifo" || status=$?
+      local writer=$! status=0 nobody
+      until_partner_awaited "$writer" || return 98
+      nobody_tool nobody
+      timeout -k 5 20 "${nobody[@]}" "$SHARED/players.fifo" || status=$?
       wait "$writer" && return "$status"
     }
     expect "a FIFO its user may read but not write is listed" 0 "file:$WORK/three-lines" "" -- \

@@ -95,4 +95,25 @@ TEST(HeldListingTest, AReadErrorKeepsTheLinesBeforeIt) {
   EXPECT_EQ(both.held_text, both.streamed_text);
 }
 
+TEST(ReadEndTest, AShortReadEndsTheFileOnlyWithTheEndOfFileIndicatorAlone) {
+  const struct {
+    const char* title;
+    std::size_t count;
+    bool error, end_of_file;
+    read_end end;
+  } rows[] = {
+      {"all delivered", 111, false, false, read_end::more},
+      {"all delivered, the end reached with them", 111, false, true, read_end::more},
+      {"short at the end of the file", 5, false, true, read_end::end_of_file},
+      {"nothing at the end of the file", 0, false, true, read_end::end_of_file},
+      {"short with an error", 5, true, false, read_end::failed},
+      {"short with an error and the end", 5, true, true, read_end::failed},
+      {"short with neither indicator", 5, false, false, read_end::failed},
+      {"nothing with neither indicator", 0, false, false, read_end::failed},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(after_read(row.count, 111, row.error, row.end_of_file), row.end) << row.title;
+  }
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-#include "mail_file.h"
+#include "mail_scan.h"
 
 bool index_mail_records(recipient_index& index, const unsigned char* records, std::size_t count,
                         std::int64_t first_record) {
