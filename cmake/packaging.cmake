@@ -30,24 +30,30 @@ if(WIN32)
   set(CPACK_SYSTEM_NAME win64)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
   include(CPack)
   return()
 endif()
 
 # The manual pages gzipped as Debian wants them: at the highest level, and
 # without a name or a time stamp in the header, so that two builds agree.
+find_program(GZIP_PROGRAM gzip)
+if(NOT GZIP_PROGRAM)
+  message(FATAL_ERROR "gzip not found: the build compresses the manual pages with it "
+                      "(Debian and Ubuntu: apt-get install gzip)")
+endif()
 set(gzipped_pages)
 foreach(page ${GAMETOOLS_MAN_PAGES})
   get_filename_component(name ${page} NAME)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${name}.gz
                      COMMAND ${CMAKE_COMMAND} -E make_directory man
-                     COMMAND gzip -9n -c ${page} > man/${name}.gz
+                     COMMAND ${GZIP_PROGRAM} -9n -c ${page} > man/${name}.gz
                      DEPENDS ${page} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
   list(APPEND gzipped_pages ${CMAKE_BINARY_DIR}/man/${name}.gz)
 endforeach()
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
                    COMMAND ${CMAKE_COMMAND} -E make_directory doc
-                   COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > doc/changelog.gz
+                   COMMAND ${GZIP_PROGRAM} -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > doc/changelog.gz
                    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
                    WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
 add_custom_target(gzipped_docs ALL DEPENDS ${gzipped_pages} ${CMAKE_BINARY_DIR}/doc/changelog.gz)
@@ -65,12 +71,19 @@ install(CODE "
     endforeach()
   endif()" COMPONENT programs)
 install(FILES ${gzipped_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
-# Debian's machine-readable copyright and its changelog; the licence where
-# RPM-based systems keep licences.
+# The licence, for a plain install; each package carries it its own way.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gametools
+        COMPONENT licence)
+# What only the packages hold, left out of a plain `cmake --install`, which
+# a distribution's own packaging may run: Debian's machine-readable copyright
+# and its changelog; the licence where RPM-based systems keep licences; the
+# README and the licence at the top of a portable archive.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gametools COMPONENT debian_docs)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gametools COMPONENT debian_docs EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/gametools
-        COMPONENT rpm_docs)
+        COMPONENT rpm_docs EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
+        COMPONENT portable_docs EXCLUDE_FROM_ALL)
 
 # Packages are made for the build machine and for the ARM hosts, whose
 # toolchain files name the architecture; other cross builds are for tests.
@@ -95,7 +108,23 @@ set(CPACK_GENERATOR DEB RPM)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_components.cmake)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_RPM_COMPONENT_INSTALL ON)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+# The portable archive (TGZ, the portable presets): gametools-1.0.0-linux-x86_64.tar.gz
+# and the like, one folder of that name inside.
+if(GAMETOOLS_STATIC)
+  if(CMAKE_CROSSCOMPILING)
+    set(portable_architecture ${CMAKE_SYSTEM_PROCESSOR})
+  else()
+    set(portable_architecture ${CMAKE_HOST_SYSTEM_PROCESSOR})
+  endif()
+  if(portable_architecture MATCHES "^arm")
+    set(portable_architecture armhf)
+  endif()
+  set(CPACK_GAMETOOLS_PORTABLE_NAME gametools-${PROJECT_VERSION}-linux-${portable_architecture})
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+endif()
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

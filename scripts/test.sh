@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 # Build tools, GoogleTest (with its sources, for the cross builds), libfiu
 # for fault injection, clang for libFuzzer, mingw-w64 and Wine for the Windows
 # programs, the s390x, i686, arm64 and armhf cross compilers and qemu-user
-# for the big-endian, 32-bit and ARM programs, mandoc, dpkg-dev, lintian,
+# for the big-endian, 32-bit and ARM programs (its static build runs the
+# portable ARM programs from an empty root), mandoc, dpkg-dev, lintian,
 # rpm, rpmlint and cpio for the manual pages and the packages, clang-format
 # for the layout check, Python and locales for the terminal tests,
 # inotify-tools and strace to watch the programs from outside. The ARM
@@ -16,7 +17,7 @@ cd "$(dirname "$0")/.."
 . scripts/install_missing.sh
 install_missing cmake ninja-build g++ libgtest-dev googletest fiu-utils clang-14 libclang-rt-14-dev \
   g++-mingw-w64-x86-64 wine64 wine g++-s390x-linux-gnu g++-i686-linux-gnu \
-  g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user \
+  g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user qemu-user-static \
   libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64 libc6:armhf libstdc++6:armhf libgcc-s1:armhf \
   mandoc dpkg-dev lintian rpm rpmlint cpio clang-format python3 inotify-tools strace locales locales-all
 

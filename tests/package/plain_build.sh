@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# A build of the programs needs only CMake, a C and C++20 compiler and gzip:
+# in a fresh copy of the source, with GoogleTest hidden, `cmake -B build`
+# (no build type, no preset), a build and an install succeed; the configure
+# says that the unit tests are left out and that the build is Release; the
+# install holds the programs, their pages and the licence, nothing of
+# Debian's or RPM's.
+# usage: plain_build.sh SOURCE_DIR
+src=$1
+TOOL=(rosterlist)
+. "$(dirname "$0")/../lib.sh"
+
+mkdir -p "$WORK/source"
+tar --exclude=./build --exclude=./.git -C "$src" -cf - . | tar -C "$WORK/source" -xf -
+cd "$WORK/source" || exit 1
+steps_pass() {
+  cmake -B build -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$WORK/configure.log" 2>&1 &&
+    cmake --build build >"$WORK/build.log" 2>&1 &&
+    cmake --install build --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1
+}
+check "configure, build and install succeed without GoogleTest" steps_pass
+check "the configure says the unit tests are left out" \
+  grep -q "GoogleTest not found (Debian libgtest-dev): the unit tests are left out" "$WORK/configure.log"
+check "and that the build is Release" \
+  grep -q "No CMAKE_BUILD_TYPE given: building Release (optimised)" "$WORK/configure.log"
+(cd "$WORK/prefix" && find . -type f | sort) >"$WORK/files"
+printf './%s\n' bin/postcheck bin/rosterlist share/doc/gametools/LICENSE \
+  share/man/man1/postcheck.1.gz share/man/man1/rosterlist.1.gz >"$WORK/expected-files"
+check "the install holds the programs, their pages and the licence" \
+  cmp -s "$WORK/files" "$WORK/expected-files"
+check "the installed manifest lists what to remove to uninstall" \
+  cmp -s <(sort build/install_manifest.txt | sed "s|^$WORK/prefix|.|") "$WORK/expected-files"
+finish
