@@ -37,20 +37,58 @@ for locale in en_US.ISO-8859-1 ru_RU.KOI8-R ja_JP.EUC-JP ja_JP.UTF-8 vi_VN.CP125
   fi
 done
 
+# Every suite runs, whatever the one before it did; each ends in a line of
+# the summary, and the last line is the verdict, in suites:
+# "test.sh: N passed, N failed". The exit status is 1 when any failed.
+results=()
+failed=0
+log=build/test-logs
+mkdir -p "$log"
+
+# suite NAME COMMAND...: runs one suite, its output shown as it comes, and
+# notes how it ended, with ctest's counts where it printed them.
+suite() {
+  local name=$1 status=0 counts
+  shift
+  echo "== $name"
+  "$@" 2>&1 | tee "$log/$name.log" || status=$?
+  counts=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\? failed out of \([0-9]*\)$/\2 tests, \1 failed/p' \
+    "$log/$name.log" | tail -1)
+  if ((status == 0)); then
+    results+=("passed  $name${counts:+ ($counts)}")
+  else
+    results+=("FAILED  $name${counts:+ ($counts)} (status $status; log: $log/$name.log)")
+    failed=$((failed + 1))
+  fi
+}
+
+# Linking a test program statically against glibc draws a warning for each
+# call that would load a library at run time (getaddrinfo, in GoogleTest's
+# streaming of results, which the tests never use). It is said once here
+# rather than each time.
+quiet_static_warnings() {
+  grep -v "in statically linked applications requires at runtime the shared libraries" || true
+}
+
+# build_and_test PRESET: configure, build and run the preset's tests.
+build_and_test() {
+  cmake --preset "$1" >/dev/null &&
+    cmake --build --preset "$1" 2>&1 | quiet_static_warnings &&
+    ctest --preset "$1"
+}
+
 # The whole suite, in the normal build (warnings as errors), again under
 # AddressSanitizer and UBSan, on a big-endian (s390x, under qemu) and a
-# 32-bit (i686) host, and on the ARM hosts (arm64 and armhf, under qemu).
-for preset in ci asan s390x i686 arm64 armhf; do
-  echo "== $preset"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
-  ctest --preset "$preset"
+# 32-bit (i686) host, and on the ARM hosts (arm64 and armhf, under qemu);
+# the Windows programs under Wine; and a minute of fuzzing per target.
+echo "test.sh: the static test programs of s390x, i686, arm64 and armhf link GoogleTest, whose" \
+  "getaddrinfo draws a linker warning about static programs; it is harmless here and left out."
+for preset in ci asan s390x i686 arm64 armhf windows; do
+  suite "$preset" build_and_test "$preset"
 done
+suite fuzz bash fuzz/run.sh
 
-echo "== windows (under Wine)"
-cmake --preset windows >/dev/null
-cmake --build --preset windows
-ctest --preset windows
-
-echo "== fuzz"
-bash fuzz/run.sh
+echo "== summary"
+printf '%s\n' "${results[@]}"
+echo "test.sh: $((${#results[@]} - failed)) passed, $failed failed"
+((failed == 0))

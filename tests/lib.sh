@@ -74,8 +74,35 @@ double() {
   for ((i = 0; i < $2; i++)); do cat "$1" "$1" >"$1.twice" && mv "$1.twice" "$1"; done
 }
 
+# One case at a time. A case's name is its title in lower case, each run of
+# characters other than letters and digits made one '_'. E2E_ONLY=NAME runs
+# that case alone (what the script sets up beforehand still runs);
+# E2E_LIST=1 runs no case and prints each name, as "case: NAME", so that
+# the build can register every case as a test of its own.
+case_slug() {
+  local name=${1,,}
+  name=${name//[^a-z0-9]/_}
+  while [[ $name == *__* ]]; do name=${name//__/_}; done
+  name=${name#_}
+  printf '%s' "${name%_}"
+}
+selected_cases=0
+selected() {
+  local name
+  name=$(case_slug "$1")
+  if [ -n "${E2E_LIST:-}" ]; then
+    echo "case: $name"
+    return 1
+  fi
+  if [ -n "${E2E_ONLY:-}" ] && [ "$name" != "$E2E_ONLY" ]; then
+    return 1
+  fi
+  selected_cases=$((selected_cases + 1))
+}
+
 # check TITLE COMMAND...: a case that passes when COMMAND succeeds.
 check() {
+  selected "$1" || return 0
   cases=$((cases + 1))
   if "${@:2}"; then
     printf 'ok   %s\n' "$1"
@@ -109,6 +136,7 @@ release() { touch "$WORK/stop" && wait "$holder"; }
 expect() {
   local title=$1 status=$2 out=$3 err=$4
   shift 5
+  selected "$title" || return 0
   cases=$((cases + 1))
   local got_status=0
   "$@" >"$WORK/out" 2>"$WORK/err" || got_status=$?
@@ -191,6 +219,13 @@ until_partner_awaited() {
 }
 
 finish() {
+  if [ -n "${E2E_LIST:-}" ]; then
+    return 0
+  fi
+  if [ -n "${E2E_ONLY:-}" ] && ((selected_cases == 0)); then
+    echo "FAIL no case is named $E2E_ONLY"
+    return 1
+  fi
   printf '%d of %d cases failed\n' "$failures" "$cases"
   ((failures == 0))
 }

@@ -255,7 +255,11 @@ else
   no_control_functions() {
     ! grep -qP '[\x01-\x09\x0b-\x1f\x7f]|\xc2[\x80-\x9f]|\xe2\x80[\xaa-\xae]|\xe2\x81[\xa6-\xa9]' "$1"
   }
-  check "and nothing a terminal acts on reaches it" no_control_functions "$WORK/out"
+  hostile_on_terminal() {
+    python3 "$on_terminal" stdout "${TOOL[@]}" "$WORK/hostile" >"$WORK/hostile-shown" &&
+      no_control_functions "$WORK/hostile-shown"
+  }
+  check "and nothing a terminal acts on reaches it" hostile_on_terminal
   expect "to a pipe, names go out as stored, stdin a terminal or not" 0 \
     "file:$WORK/hostile-as-stored" "" -- python3 "$on_terminal" stdin "${TOOL[@]}" "$WORK/hostile"
 
@@ -282,7 +286,11 @@ else
     stored_listing "$4" >"$WORK/$locale.stored"
     expect "$title: on a terminal" 0 "file:$WORK/$locale.shown" "" -- \
       env LC_ALL="$locale" python3 "$on_terminal" stdout "${TOOL[@]}" "$WORK/$locale.dat"
-    check "$title: every line takes the same columns" same_columns "$encoding" "$WORK/out"
+    columns_on_terminal() {
+      env LC_ALL="$locale" python3 "$on_terminal" stdout "${TOOL[@]}" "$WORK/$locale.dat" \
+        >"$WORK/$locale.on-terminal" && same_columns "$encoding" "$WORK/$locale.on-terminal"
+    }
+    check "$title: every line takes the same columns" columns_on_terminal
     expect "$title: to a pipe, as stored" 0 "file:$WORK/$locale.stored" "" -- \
       env LC_ALL="$locale" "${TOOL[@]}" "$WORK/$locale.dat"
   }

@@ -348,9 +348,6 @@ void PrintTo(const locale_case& c, std::ostream* out) {
 class LocaleNameTest : public testing::TestWithParam<locale_case> {
  protected:
   void SetUp() override {
-#ifdef GAMETOOLS_NO_LOCALES
-    GTEST_SKIP() << "skipped: " << GAMETOOLS_NO_LOCALES;
-#else
     previous_ = std::setlocale(LC_CTYPE, nullptr);
     if (std::setlocale(LC_CTYPE, GetParam().locale) == nullptr) {
 #ifdef GAMETOOLS_REQUIRE_LOCALES
@@ -359,7 +356,6 @@ class LocaleNameTest : public testing::TestWithParam<locale_case> {
       GTEST_SKIP() << "locale " << GetParam().locale << " is missing: scripts/test.sh makes it";
 #endif
     }
-#endif
   }
   void TearDown() override {
     if (!previous_.empty()) {
@@ -382,7 +378,13 @@ TEST_P(LocaleNameTest, ShowsWhatTheLocaleCallsControlsAndCountsItsColumns) {
   }
 }
 
+// A static program cannot load the locales' character sets: there the cases
+// are not registered at all, rather than registered and skipped.
+#ifdef GAMETOOLS_NO_LOCALES
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LocaleNameTest);
+#else
 INSTANTIATE_TEST_SUITE_P(Locales, LocaleNameTest, testing::ValuesIn(LOCALE_CASES), case_name());
+#endif
 
 // A stand-in character set, to pin the rule for decoded sets apart from any
 // locale: bytes are Latin-1 letters, but 0xFF begins no character, 0x05 is a
