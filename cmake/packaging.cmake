@@ -3,8 +3,11 @@
 # a .zip on Windows (`cmake --workflow --preset windows-package`).
 include(GNUInstallDirs)
 
+# The programs' pages (section 1) and the data files' (section 5).
 set(GAMETOOLS_MAN_PAGES ${PROJECT_SOURCE_DIR}/postcheck/postcheck.1
-                        ${PROJECT_SOURCE_DIR}/rosterlist/rosterlist.1)
+                        ${PROJECT_SOURCE_DIR}/rosterlist/rosterlist.1
+                        ${PROJECT_SOURCE_DIR}/postcheck/gametools-mail.5
+                        ${PROJECT_SOURCE_DIR}/rosterlist/gametools-players.5)
 
 if(WIN32)
   # Windows users have no man: the pages go in as HTML, beside the programs.
@@ -45,11 +48,13 @@ endif()
 set(gzipped_pages)
 foreach(page ${GAMETOOLS_MAN_PAGES})
   get_filename_component(name ${page} NAME)
+  string(REGEX REPLACE ".*\\." "" section ${name})
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${name}.gz
                      COMMAND ${CMAKE_COMMAND} -E make_directory man
                      COMMAND ${GZIP_PROGRAM} -9n -c ${page} > man/${name}.gz
                      DEPENDS ${page} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
   list(APPEND gzipped_pages ${CMAKE_BINARY_DIR}/man/${name}.gz)
+  list(APPEND gzipped_pages_${section} ${CMAKE_BINARY_DIR}/man/${name}.gz)
 endforeach()
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
                    COMMAND ${CMAKE_COMMAND} -E make_directory doc
@@ -70,7 +75,8 @@ install(CODE "
         COMMAND_ERROR_IS_FATAL ANY)
     endforeach()
   endif()" COMPONENT programs)
-install(FILES ${gzipped_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
+install(FILES ${gzipped_pages_1} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
+install(FILES ${gzipped_pages_5} DESTINATION ${CMAKE_INSTALL_MANDIR}/man5 COMPONENT programs)
 # The licence, for a plain install; each package carries it its own way.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gametools
         COMPONENT licence)
@@ -157,7 +163,7 @@ set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/gametools/LICENSE")
 # The system's own directories belong to its filesystem package, and no
 # debugging links come with stripped programs.
 list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/licenses /usr/share/man
-     /usr/share/man/man1)
+     /usr/share/man/man1 /usr/share/man/man5)
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none
 %define packager ${CPACK_PACKAGE_CONTACT}")
 include(CPack)

@@ -15,10 +15,12 @@ cat >"$WORK/expected-files" <<'LIST'
 ./share/doc/gametools/LICENSE
 ./share/man/man1/postcheck.1.gz
 ./share/man/man1/rosterlist.1.gz
+./share/man/man5/gametools-mail.5.gz
+./share/man/man5/gametools-players.5.gz
 LIST
 check "cmake --install lays out the programs, pages and licence, nothing of a package's" \
   cmp -s "$WORK/files" "$WORK/expected-files"
-check "the manual pages are gzipped" gzip -t "$WORK"/prefix/share/man/man1/*.gz
+check "the manual pages are gzipped" gzip -t "$WORK"/prefix/share/man/man[15]/*.gz
 expect "the installed rosterlist runs" 0 "Usage: $WORK/prefix/bin/rosterlist playerfile-name"$'\n' "" -- \
   "$WORK/prefix/bin/rosterlist"
 finish

@@ -67,6 +67,8 @@ cat >"$WORK/expected-deb-files" <<'LIST'
 ./usr/share/doc/gametools/copyright
 ./usr/share/man/man1/postcheck.1.gz
 ./usr/share/man/man1/rosterlist.1.gz
+./usr/share/man/man5/gametools-mail.5.gz
+./usr/share/man/man5/gametools-players.5.gz
 LIST
 check "the .deb holds the programs, the gzipped pages, copyright and changelog" \
   cmp -s <(sort "$WORK/deb-files") "$WORK/expected-deb-files"
@@ -78,6 +80,8 @@ cat >"$WORK/expected-rpm-files" <<'LIST'
 /usr/share/licenses/gametools/LICENSE
 /usr/share/man/man1/postcheck.1.gz
 /usr/share/man/man1/rosterlist.1.gz
+/usr/share/man/man5/gametools-mail.5.gz
+/usr/share/man/man5/gametools-players.5.gz
 LIST
 check "the .rpm holds the programs, the gzipped pages and the licence" \
   cmp -s <(sort "$WORK/rpm-files") "$WORK/expected-rpm-files"

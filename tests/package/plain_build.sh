@@ -25,7 +25,8 @@ check "and that the build is Release" \
   grep -q "No CMAKE_BUILD_TYPE given: building Release (optimised)" "$WORK/configure.log"
 (cd "$WORK/prefix" && find . -type f | sort) >"$WORK/files"
 printf './%s\n' bin/postcheck bin/rosterlist share/doc/gametools/LICENSE \
-  share/man/man1/postcheck.1.gz share/man/man1/rosterlist.1.gz >"$WORK/expected-files"
+  share/man/man1/postcheck.1.gz share/man/man1/rosterlist.1.gz share/man/man5/gametools-mail.5.gz \
+  share/man/man5/gametools-players.5.gz >"$WORK/expected-files"
 check "the install holds the programs, their pages and the licence" \
   cmp -s "$WORK/files" "$WORK/expected-files"
 check "the installed manifest lists what to remove to uninstall" \

@@ -29,7 +29,8 @@ archive=$WORK/source/build/packages/$top.tar.gz
 check "the workflow makes $top.tar.gz" test -f "$archive"
 tar -tzf "$archive" | grep -v '/$' | sort >"$WORK/files"
 printf "$top/%s\n" LICENSE README.md bin/postcheck bin/rosterlist share/man/man1/postcheck.1.gz \
-  share/man/man1/rosterlist.1.gz >"$WORK/expected-files"
+  share/man/man1/rosterlist.1.gz share/man/man5/gametools-mail.5.gz \
+  share/man/man5/gametools-players.5.gz >"$WORK/expected-files"
 check "it holds both programs, their pages, the README and the licence" \
   cmp -s "$WORK/files" "$WORK/expected-files"
 tar -xzf "$archive" -C "$WORK"

@@ -11,7 +11,8 @@ TOOL=("$EMULATOR" rosterlist.exe)
 zip=$(echo "$WORK"/packages/gametools-*-win64.zip)
 top=$(basename "$zip" .zip)
 (cd "$WORK" && cmake -E tar tf "$zip") | sort >"$WORK/files"
-printf "$top/%s\n" LICENSE README.md postcheck.exe postcheck.html rosterlist.exe rosterlist.html \
+printf "$top/%s\n" LICENSE README.md gametools-mail.html gametools-players.html postcheck.exe \
+  postcheck.html rosterlist.exe rosterlist.html \
   >"$WORK/expected-files"
 check "the .zip holds both programs, the licence, the README and both pages in HTML" \
   cmp -s "$WORK/files" "$WORK/expected-files"

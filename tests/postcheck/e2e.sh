@@ -103,6 +103,21 @@ if ((windows == 0)); then
     expect "a record past 2 GiB is found" 0 "" "" -- "${TOOL[@]}" "$sparse" Faraway
     rm -f "$sparse"
   fi
+
+  # The login script of the README and postcheck(1): a name longer than 15
+  # bytes (10 Cyrillic letters, 20 bytes in UTF-8) is asked for by its first
+  # 15 bytes, which end in half a letter, and its mail is found; the whole
+  # name, which the game never kept, finds none.
+  long_name=$'\xd0\x90\xd0\xbb\xd0\xb5\xd0\xba\xd1\x81\xd0\xb0\xd0\xbd\xd0\xb4\xd1\x80\xd0\xb0'
+  mail_record -1 "$long_name" >"$WORK/long-name"
+  login_script() {
+    local name=$long_name key
+    key=$(LC_ALL=C printf '%.15s' "$name")
+    if "${TOOL[@]}" "$WORK/long-name" "$key"; then echo "You have mail."; fi
+  }
+  expect "the login script finds mail for a name of 20 UTF-8 bytes by its first 15" 0 \
+    "You have mail."$'\n' "" -- login_script
+  expect "the whole 20 bytes find none" 1 "" "" -- "${TOOL[@]}" "$WORK/long-name" "$long_name"
 fi
 
 finish
