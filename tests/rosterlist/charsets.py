@@ -19,16 +19,14 @@ With --cover, checks that the LOCALEs between them have every character set
 of the system's list of supported locales."""
 import locale
 import os
-import pty
 import struct
-import subprocess
 import sys
-import termios
 import unicodedata
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 from columns import columns  # noqa: E402
+from on_terminal import run_on_terminal  # noqa: E402
 
 RECORD_SIZE, NAME_OFFSET, NAME_SIZE, NAME_COLUMNS = 1180, 1147, 33, 16
 
@@ -50,26 +48,6 @@ def frame(index):
 def line(index, shown, shown_columns):
     head, tail = frame(index)
     return head + shown + b" " * max(0, NAME_COLUMNS - shown_columns) + tail
-
-
-def on_terminal(command, env):
-    master, terminal = pty.openpty()
-    attributes = termios.tcgetattr(terminal)
-    attributes[1] &= ~termios.OPOST  # the bytes as written, no LF to CR LF
-    termios.tcsetattr(terminal, termios.TCSANOW, attributes)
-    child = subprocess.Popen(command, stdout=terminal, env=env)
-    os.close(terminal)
-    received = bytearray()
-    while True:
-        try:
-            chunk = os.read(master, 65536)
-        except OSError:  # EIO: the last holder of the terminal has closed it
-            break
-        if not chunk:
-            break
-        received += chunk
-    os.close(master)
-    return child.wait(), bytes(received)
 
 
 class Listing:
@@ -224,7 +202,7 @@ def main():
             for index, stored in enumerate(listing.names):
                 players.write(record(index, stored))
         env = dict(os.environ, LC_ALL=name)
-        status, received = on_terminal(command + [path], env)
+        status, received = run_on_terminal(command + [path], env=env)
     finally:
         os.remove(path)
     problems = []
