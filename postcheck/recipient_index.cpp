@@ -145,18 +145,18 @@ padded_key key_of_field(const unsigned char* field) {
 // the compare then tells which keys, if any, equal the wanted one in every
 // position.
 //
-// The positions looked at first are any four, each where it filters best,
-// not four in a row: names vary at two places apart (AAAAx---y------), or
-// at digits that no run of four from a multiple of four holds whole
-// (Name00042). A group's rows lie within its 256 bytes, so a first look
-// reads at most four short runs of them.
+// The positions looked at first are four in a row where that filters about
+// as well, a group's bytes at them 64 bytes in a row, and otherwise any four:
+// names can vary at two places apart (AAAAx---y------). A group's rows lie
+// within its 256 bytes, so a first look reads at most four short runs of
+// them.
 
 // Where a walk looks first (see key_positions):
 // - at the key's first positions, in an index of at most SMALL_INDEX_KEYS
 //   keys, where looking elsewhere would cost more than it saves, and
 //   wherever the keys are about as unlike there as anywhere, as for most
 //   names;
-// - otherwise where the keys are least alike;
+// - otherwise where the fewest keys agree with each other (choose_first_look);
 // - and, once a group has passed the first look in vain, for the rest of
 //   the walk where the wanted key's bytes are rarest.
 constexpr std::uint64_t SMALL_INDEX_KEYS = 8 * WALK_GROUP;

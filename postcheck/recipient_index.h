@@ -111,15 +111,14 @@ struct node_block {
 std::array<char, RECIPIENT_KEY_SIZE> node_key(const recipient_node& node);
 
 // Where the keys differ. The walk first looks at four key positions, and
-// leaves a group at once when no key of it matches the wanted key there. Most names
-// differ in their first letters, and a small index is soon walked, so that
-// is where it looks first; but names often share their first letters
-// (Guest1234, [KoS]Aldric, Sir Aldric), so in a larger index it looks first
-// where the keys are least alike. And a walk that meets a group passing that
-// look in vain, as a numbered guest among players whose names differ in
-// their first letters does, looks from then on where the wanted key's own
-// bytes are rarest. Which positions are looked at first changes no answer,
-// only how soon a group is left.
+// leaves a group at once when no key of it matches the wanted key there.
+// Most names differ in their first letters, and a small index is soon
+// walked, so that is where it looks first; but names often share their
+// first letters (Guest1234, [KoS]Aldric, Sir Aldric), so in a larger index
+// it looks first where sampled keys agree with each other least. And a walk that meets a group
+// passing that look in vain, as a numbered guest among players whose names differ in their first
+// letters does, looks from then on where the wanted key's own bytes are rarest. Which positions are
+// looked at first changes no answer, only how soon a group is left.
 //
 // The positions looked at first, in the order they lie in a key.
 inline constexpr std::size_t FIRST_LOOK_POSITIONS = 4;
@@ -135,8 +134,8 @@ struct key_positions {
   // position that only some keys reach, or where most keys hold the same
   // letter, counts as the poor filter it is.
   std::uint64_t alike[RECIPIENT_KEY_SIZE] = {};
-  // The positions looked at first: where the keys are least alike, or the
-  // first positions when those are about as good.
+  // The positions looked at first: where sampled keys agree least, or the
+  // first positions when those are about as good. `alike` breaks ties.
   look_positions least_alike = FIRST_POSITIONS;
 };
 
