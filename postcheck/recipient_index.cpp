@@ -209,13 +209,20 @@ void count_key_bytes(key_positions& positions, const unsigned char* bytes) {
 // agrees with there. Pairs of positions are seldom independent (the letters
 // of a syllable, a clan tag, AAAA or BBBB), and only keys compared at all
 // the positions at once tell how they go together.
-constexpr std::size_t SAMPLED_KEYS = 1024;
-constexpr std::size_t SAMPLED_QUERIES = 32;
-constexpr std::size_t SAMPLED_OTHERS = 64;
+// A larger index gets a larger sample: its walks cost more, and the
+// sample's noise would decide too much of how they go.
+constexpr std::size_t SAMPLED_KEYS = 4096;
+constexpr std::size_t LARGER_INDEX_KEYS = 2048;
+constexpr std::size_t MOST_QUERIES = 64;
+constexpr std::size_t MOST_OTHERS = 128;
 
 // For each sampled query and other key, a bit per position where the two
 // agree.
-using agreements = std::uint16_t[SAMPLED_QUERIES][SAMPLED_OTHERS];
+struct agreements {
+  std::uint16_t masks[MOST_QUERIES][MOST_OTHERS];
+  std::size_t queries;
+  std::size_t others;
+};
 static_assert(RECIPIENT_KEY_SIZE <= 16, "a position's agreement fits a bit");
 
 struct agreement_count {
@@ -225,10 +232,10 @@ struct agreement_count {
 
 agreement_count count_agreeing(const agreements& agree, std::uint32_t mask) {
   agreement_count count{0, 0};
-  for (const auto& query : agree) {
+  for (std::size_t q = 0; q < agree.queries; ++q) {
     std::size_t pairs = 0;
-    for (const std::uint16_t a : query) {
-      pairs += (a & mask) == mask ? 1 : 0;
+    for (std::size_t r = 0; r < agree.others; ++r) {
+      pairs += (agree.masks[q][r] & mask) == mask ? 1 : 0;
     }
     count.queries += pairs > 0 ? 1 : 0;
     count.pairs += pairs;
@@ -261,9 +268,13 @@ void sample_agreements(const recipient_index& index, agreements& agree) {
     state = state * 1664525u + 1013904223u;
     return (state >> 8) % taken;
   };
-  for (auto& query : agree) {
+  const bool larger = keys >= LARGER_INDEX_KEYS;
+  agree.queries = larger ? MOST_QUERIES : MOST_QUERIES / 2;
+  agree.others = larger ? MOST_OTHERS : MOST_OTHERS / 2;
+  for (std::size_t query = 0; query < agree.queries; ++query) {
     const std::size_t q = next();
-    for (std::uint16_t& a : query) {
+    for (std::size_t r = 0; r < agree.others; ++r) {
+      std::uint16_t& a = agree.masks[query][r];
       std::size_t other = next();
       other = other == q ? (other + 1) % taken : other;
       a = 0;
@@ -322,8 +333,9 @@ void choose_first_look(recipient_index& index) {
       windowed = count;
     }
   }
-  const auto clearly_fewer = [](agreement_count a, agreement_count b) {
-    return 2 * a.queries + SAMPLED_QUERIES / 16 < b.queries;
+  const std::size_t noise = agree.queries / 16;
+  const auto clearly_fewer = [noise](agreement_count a, agreement_count b) {
+    return 2 * a.queries + noise < b.queries;
   };
   if (!clearly_fewer(chosen, windowed)) {
     mask = best_window;
