@@ -2,8 +2,9 @@
 # Whole-process timings of both tools against `cat FILE >/dev/null` of the
 # same file, side by side in the same rounds (bench/interleave.py), with a
 # warm page cache.
-# Prints the table of medians and ratios, the growth from 1x to 4x the file,
-# and peak memory; writes every median to build/bench/results.csv, draws
+# Prints the table of the fastest runs and their ratios, the growth from 1x
+# to 4x the file, and peak memory; writes every figure to
+# build/bench/results.csv, draws
 # build/bench/bench-size.svg (time against file size) and
 # build/bench/bench-names.svg (postcheck's time against the number of
 # distinct names) with gnuplot, and runs the micro-benchmarks into
@@ -59,7 +60,7 @@ build_programs clang CC=clang-14 CXX=clang++-14 CXXFLAGS=-O2 \
   cmake -S . -B "$builds/clang" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF
 mkdir -p "$data" "$out/plot"
 rm -f "$out"/plot/*.dat
-echo "case,tool,file_mb,names,median_ms,cat_median_ms,ratio,random_median_ms,ratio_to_random" \
+echo "case,tool,file_mb,names,fastest_ms,cat_fastest_ms,ratio,random_fastest_ms,ratio_to_random" \
   >"$out/results.csv"
 
 # generate NAME KIND ARGS...: `gendata KIND FILE ARGS...` once, into
@@ -96,8 +97,11 @@ done
 
 megabytes() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1e6 }'; }
 
-# median NAME CSV: the median for one command, in milliseconds.
-median() { awk -F, -v name="$1" '$1 == name { printf "%.2f", $4 * 1000 }' "$2"; }
+# fastest NAME CSV: the fastest of the runs of one command, in milliseconds:
+# the work is the same every run, and the noise of a shared machine can only
+# slow a run down, so the fastest is the steadiest figure; the median swung
+# by 15% between two runs of one program in the same rounds.
+fastest() { awk -F, -v name="$1" '$1 == name { printf "%.2f", $7 * 1000 }' "$2"; }
 
 # side_by_side CSV -n NAME COMMAND...: the commands timed in the same rounds,
 # so that their times share the machine's moments (bench/interleave.py,
@@ -126,14 +130,14 @@ versus_cat() {
   if [ -n "$before" ]; then commands+=(-n before "$before/$tool/$tool $file $*"); fi
   cat "$file" >/dev/null # into the page cache
   side_by_side "$csv" "${commands[@]}"
-  cat_ms=$(median cat "$csv")
-  tool_ms=$(median tool "$csv")
+  cat_ms=$(fastest cat "$csv")
+  tool_ms=$(fastest tool "$csv")
   file_mb=$(megabytes "$file")
   local ratio before_text=""
   ratio=$(awk -v t="$tool_ms" -v c="$cat_ms" 'BEGIN { printf "%.2f", t / c }')
   if [ -n "$before" ]; then
     local before_ms
-    before_ms=$(median before "$csv")
+    before_ms=$(fastest before "$csv")
     before_text=$(awk -v b="$before_ms" -v c="$cat_ms" \
       'BEGIN { printf "   before %8.1f ms %6.2fx", b, b / c }')
   fi
@@ -163,11 +167,11 @@ versus_random() {
   cat "$file" "$random" >/dev/null
   side_by_side "$csv" "${commands[@]}"
   local cat_ms tool_ms random_ms before_text=""
-  cat_ms=$(median cat "$csv")
-  tool_ms=$(median tool "$csv")
-  random_ms=$(median random "$csv")
+  cat_ms=$(fastest cat "$csv")
+  tool_ms=$(fastest tool "$csv")
+  random_ms=$(fastest random "$csv")
   if [ -n "$before" ]; then
-    before_text=$(awk -v b="$(median before "$csv")" -v t="$tool_ms" \
+    before_text=$(awk -v b="$(fastest before "$csv")" -v t="$tool_ms" \
       'BEGIN { printf "   before %8.1f ms, after/before %5.2f", b, t / b }')
   fi
   awk -v title="$title" -v c="$cat_ms" -v t="$tool_ms" -v r="$random_ms" -v extra="$before_text" \
@@ -248,10 +252,10 @@ versus_builds() {
   cat "$file" >/dev/null
   side_by_side "$csv" "${commands[@]}"
   local release_ms row
-  release_ms=$(median release "$csv")
+  release_ms=$(fastest release "$csv")
   row=$(printf '%-46s release %7.1f ms' "$title" "$release_ms")
   for name in "${other_builds[@]}"; do
-    row+=$(awk -v n="$name" -v t="$(median "$name" "$csv")" -v r="$release_ms" \
+    row+=$(awk -v n="$name" -v t="$(fastest "$name" "$csv")" -v r="$release_ms" \
       'BEGIN { printf "   %s %5.2fx", n, t / r }')
   done
   echo "$row"

@@ -62,9 +62,9 @@ recipient_index::~recipient_index() {
 
 namespace {
 
-// The walk's short loops of constant count are unrolled whatever the build's
-// optimisation: GCC unrolls them at -O3 but not at -O2, as distributions
-// build, where they cost a third more time.
+// The walk's first look is unrolled whatever the build's optimisation: GCC
+// unrolls it at -O3 but not at -O2, as distributions build, where it cost a
+// third more time.
 #define UNROLLED _Pragma("GCC unroll 16")
 
 // And the pieces of the walk's compare are inlined whatever the build: at -O2
@@ -488,7 +488,10 @@ static_assert(WALK_GROUP <= 32, "a group's outcome fits a 32-bit mask");
 template <std::size_t FROM>
 ALWAYS_INLINE std::uint32_t compare_from(const group_keys& keys, const wanted_key& wanted,
                                          group_match match) {
-  UNROLLED
+  // Not unrolled: at -O3 that took 1.08 times as long for random names
+  // (the wanted key's vectors no longer stay in registers), and -O2 is as
+  // fast without it (fastest of 30 rounds against the build before: 0.95 at
+  // -O3, 0.98 at -O2).
   for (std::size_t b = FROM; b < RECIPIENT_KEY_SIZE; ++b) {
     match_at(match, keys[b], wanted.bytes[b]);
   }
