@@ -160,7 +160,7 @@ padded_key key_of_field(const unsigned char* field) {
 // - and, once a group has passed the first look in vain, for the rest of
 //   the walk where the wanted key's bytes are rarest.
 constexpr std::uint64_t SMALL_INDEX_KEYS = 8 * WALK_GROUP;
-enum class first_look { least_alike, rarest };
+enum class first_look { chosen, rarest };
 
 // The FIRST_LOOK_POSITIONS positions where the fewest keys are likely to
 // match the wanted one all at once, `count(b)` standing for how many match
@@ -342,19 +342,19 @@ void choose_first_look(recipient_index& index) {
     chosen = windowed;
   }
   if (!clearly_fewer(chosen, first)) {
-    index.positions.least_alike = FIRST_POSITIONS;
+    index.positions.looked_at_first = FIRST_POSITIONS;
     return;
   }
   std::size_t i = 0;
   for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
     if ((mask >> b & 1u) != 0) {
-      index.positions.least_alike[i++] = b;
+      index.positions.looked_at_first[i++] = b;
     }
   }
 }
 
-// The first of the positions where the fewest keys hold the bytes that `key`
-// holds there.
+// The four positions where the fewest keys hold the bytes that `key` holds
+// there.
 look_positions rarest_positions(const key_positions& positions, padded_key key) {
   unsigned char bytes[RECIPIENT_KEY_SIZE];
   std::memcpy(bytes, key.words, sizeof bytes);
@@ -514,7 +514,7 @@ std::size_t groups_of(const node_block* block) {
                                                         padded_key key, first_look where,
                                                         node_block* block, std::size_t g) {
   const look_positions first = where == first_look::rarest ? rarest_positions(index.positions, key)
-                                                           : index.positions.least_alike;
+                                                           : index.positions.looked_at_first;
   const wanted_key wanted = wanted_in_every_lane(key);
   key_byte_lanes look[FIRST_LOOK_POSITIONS];
   for (std::size_t i = 0; i < FIRST_LOOK_POSITIONS; ++i) {
@@ -534,7 +534,7 @@ std::size_t groups_of(const node_block* block) {
       if (equal != 0) {
         return block->nodes + g * WALK_GROUP + (std::bit_width(equal) - 1);
       }
-      if (where == first_look::least_alike) {  // passed in vain
+      if (where == first_look::chosen) {  // passed in vain
         return walk_looking_first_at(index, key, first_look::rarest, block, g);
       }
     }
@@ -542,11 +542,16 @@ std::size_t groups_of(const node_block* block) {
   return nullptr;
 }
 
+// The positions looked at first are distinct and in order, so the last
+// tells whether they are the first ones.
+bool looks_at_first_positions(const key_positions& positions) {
+  return positions.looked_at_first.back() == FIRST_POSITIONS.back();
+}
+
 recipient_node* walk(const recipient_index& index, padded_key key) {
-  if (index.positions.keys > SMALL_INDEX_KEYS &&
-      index.positions.least_alike.back() != FIRST_POSITIONS.back()) {
+  if (index.positions.keys > SMALL_INDEX_KEYS && !looks_at_first_positions(index.positions)) {
     node_block* const newest = index.newest_block;
-    return walk_looking_first_at(index, key, first_look::least_alike, newest, groups_of(newest));
+    return walk_looking_first_at(index, key, first_look::chosen, newest, groups_of(newest));
   }
   // The first look at the key's first positions.
   const wanted_key wanted = wanted_in_every_lane(key);

@@ -134,9 +134,10 @@ struct key_positions {
   // position that only some keys reach, or where most keys hold the same
   // letter, counts as the poor filter it is.
   std::uint64_t alike[RECIPIENT_KEY_SIZE] = {};
-  // The positions looked at first: where sampled keys agree least, or the
-  // first positions when those are about as good. `alike` breaks ties.
-  look_positions least_alike = FIRST_POSITIONS;
+  // The positions looked at first (choose_first_look): where sampled keys
+  // agree least, or the first positions when those are about as good.
+  // `alike` breaks ties.
+  look_positions looked_at_first = FIRST_POSITIONS;
 };
 
 struct recipient_index {
