@@ -101,14 +101,11 @@ struct name_builder {
 // four characters of one byte.
 inline constexpr std::size_t MOST_CHARACTERS = 4 * NAME_SIZE;
 
-// The columns that `length` bytes take when each of their characters is
-// shown as it is, or NOT_CHARACTERS when they are not whole characters or
-// one of them is acted on.
-std::size_t columns_if_shown(const unsigned char* bytes, std::size_t length,
+// The columns that `count` decoded characters take when each is shown as
+// it is, or NOT_CHARACTERS when there are none or one of them is acted on:
+// bytes that make no character at all are no text to show either.
+std::size_t columns_if_shown(const char32_t* characters, std::size_t count,
                              const terminal_rule& rule) {
-  char32_t characters[MOST_CHARACTERS];
-  const std::size_t count = rule.characters.decode(bytes, length, characters, MOST_CHARACTERS);
-  // Bytes that make no character at all are no text to show either.
   if (count == NOT_CHARACTERS || count == 0) {
     return NOT_CHARACTERS;
   }
@@ -131,7 +128,9 @@ std::size_t columns_if_shown(const unsigned char* bytes, std::size_t length,
 // converter that reads ahead can let a control through with a letter.
 void show_decoded_run(const unsigned char* run, std::size_t length, const terminal_rule& rule,
                       name_builder& name) {
-  const std::size_t columns = columns_if_shown(run, length, rule);
+  char32_t characters[MOST_CHARACTERS];
+  const std::size_t columns = columns_if_shown(
+      characters, rule.characters.decode(run, length, characters, MOST_CHARACTERS), rule);
   if (columns != NOT_CHARACTERS) {
     name.stored(run, length, columns);
     return;
@@ -141,10 +140,10 @@ void show_decoded_run(const unsigned char* run, std::size_t length, const termin
     std::size_t piece = 1;
     std::size_t piece_columns = NOT_CHARACTERS;
     for (std::size_t size = 1; size <= longest; ++size) {
-      char32_t characters[MOST_CHARACTERS];
-      if (rule.characters.decode(run + at, size, characters, MOST_CHARACTERS) != NOT_CHARACTERS) {
+      const std::size_t count = rule.characters.decode(run + at, size, characters, MOST_CHARACTERS);
+      if (count != NOT_CHARACTERS) {
         piece = size;
-        piece_columns = columns_if_shown(run + at, size, rule);
+        piece_columns = columns_if_shown(characters, count, rule);
         break;
       }
     }
