@@ -26,15 +26,8 @@ esac
 SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct 2>/dev/null || echo 1800000000)
 export SOURCE_DATE_EPOCH
 
-# build_copy NAME: the workflow in a fresh copy of the source at $WORK/NAME.
-build_copy() {
-  mkdir -p "$WORK/$1"
-  tar --exclude=./build --exclude=./.git -C "$src" -cf - . | tar -C "$WORK/$1" -xf -
-  (cd "$WORK/$1" && cmake --workflow --preset "$workflow") >"$WORK/$1.log" 2>&1 ||
-    { tail -30 "$WORK/$1.log"; echo "FAIL the package workflow"; exit 1; }
-}
-build_copy first
-build_copy second-elsewhere
+workflow_in_copy "$src" "$WORK/first" "$workflow"
+workflow_in_copy "$src" "$WORK/second-elsewhere" "$workflow"
 packages=$WORK/first/build/packages
 deb=$(echo "$packages"/gametools_*_"$deb_arch".deb)
 rpm=$(echo "$packages"/gametools-*.rpm)

@@ -10,8 +10,7 @@ src=$1
 TOOL=(rosterlist)
 . "$(dirname "$0")/../lib.sh"
 
-mkdir -p "$WORK/source"
-tar --exclude=./build --exclude=./.git -C "$src" -cf - . | tar -C "$WORK/source" -xf -
+source_copy "$src" "$WORK/source"
 cd "$WORK/source" || exit 1
 steps_pass() {
   cmake -B build -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$WORK/configure.log" 2>&1 &&

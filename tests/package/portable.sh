@@ -19,10 +19,7 @@ case $arch in
   *) echo "unknown architecture: $arch" && exit 2 ;;
 esac
 
-mkdir -p "$WORK/source"
-tar --exclude=./build --exclude=./.git -C "$src" -cf - . | tar -C "$WORK/source" -xf -
-(cd "$WORK/source" && cmake --workflow --preset "$workflow") >"$WORK/workflow.log" 2>&1 ||
-  { tail -30 "$WORK/workflow.log"; echo "FAIL the portable workflow"; exit 1; }
+workflow_in_copy "$src" "$WORK/source" "$workflow"
 version=$(sed -n 's/^  VERSION \([0-9.]*\)$/\1/p' "$src/CMakeLists.txt")
 top=gametools-$version-linux-$name
 archive=$WORK/source/build/packages/$top.tar.gz
