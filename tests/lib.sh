@@ -40,9 +40,19 @@ player_record() {
 # COLUMNS[i] it takes. same_columns ENCODING FILE: whether every line of FILE
 # takes the same 67 columns, as Python's Unicode database counts them.
 named_players() {
-  local i
+  # Python writes the records at once: player_record takes a few processes a
+  # record, a minute for the thousands of players that a test of the
+  # Windows console's pieces needs.
   local -n names=$1
-  for i in "${!names[@]}"; do player_record 1 4 27 "$i" -1 $((100 + i)) "${names[i]}"; done
+  printf '%s\0' "${names[@]}" | python3 -c '
+import struct, sys
+for i, name in enumerate(sys.stdin.buffer.read().split(b"\0")[:-1]):
+    record = bytearray(1180)
+    record[0:3] = bytes([1, 4, 27])
+    struct.pack_into("<ii", record, 364, i, -1)
+    struct.pack_into("<i", record, 1020, 100 + i)
+    record[1147:1180] = name[:33].ljust(33, b"\0")
+    sys.stdout.buffer.write(record)'
 }
 stored_listing() {
   local i

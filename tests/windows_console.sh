@@ -48,25 +48,12 @@ japanese_columns=(4 4 3 10 8 3)
 console_case "code page 932" ja_JP.UTF-8 japanese_stored japanese_shown japanese_columns
 # A listing of several pieces (the console writer converts and writes up to
 # 64 KiB of whole lines at a time), its text checked whole on the console:
-# 6,000 players, about 400 KB. named_players would take a minute to write
-# them, a process per field; Python writes the same records at once.
+# 6,000 players, about 400 KB.
 big_stored=() big_shown=() big_columns=()
 for i in $(seq 0 2999); do
   big_stored+=("$(printf 'Player%04d' "$i")" $'\x93\xfa\x96{'"$i")
   big_shown+=("$(printf 'Player%04d' "$i")" "日本$i")
   big_columns+=(10 $((4 + ${#i})))
 done
-named_players() {
-  local -n names=$1
-  printf '%s\0' "${names[@]}" | python3 -c '
-import struct, sys
-for i, name in enumerate(sys.stdin.buffer.read().split(b"\0")[:-1]):
-    record = bytearray(1180)
-    record[0:3] = bytes([1, 4, 27])
-    struct.pack_into("<ii", record, 364, i, -1)
-    struct.pack_into("<i", record, 1020, 100 + i)
-    record[1147:1147 + len(name)] = name
-    sys.stdout.buffer.write(record)'
-}
 console_case "code page 932, 6,000 players" ja_JP.UTF-8 big_stored big_shown big_columns
 finish
