@@ -77,6 +77,7 @@ mode MODES[] = {
     {"UTF-8", terminal_charset::utf8, "C.UTF-8", nullptr},
     {"ISO-8859-1", terminal_charset::decoded, "en_US.ISO-8859-1", nullptr},
     {"EUC-JP", terminal_charset::decoded, "ja_JP.EUC-JP", nullptr},
+    {"a set named but not read", terminal_charset::undecoded, "en_US.ISO-8859-1", nullptr},
 };
 
 bool is_bidirectional_control(wchar_t c) {
@@ -88,6 +89,16 @@ bool is_bidirectional_control(wchar_t c) {
 // C1 control; a character set of the locale's own (decoded) has no such byte
 // at all.
 bool nothing_a_terminal_acts_on(const shown_name& name, const mode& m) {
+  if (m.charset == terminal_charset::undecoded) {
+    // A set that is not read: no C0, DEL or C1 byte anywhere.
+    for (std::size_t at = 0; at < name.length; ++at) {
+      const auto byte = static_cast<unsigned char>(name.bytes[at]);
+      if (byte < 0x20 || (byte >= 0x7F && byte <= 0x9F)) {
+        return false;
+      }
+    }
+    return true;
+  }
   std::mbstate_t state{};
   for (std::size_t at = 0; at < name.length;) {
     wchar_t c = 0;
@@ -169,7 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(std::string(twice.bytes, twice.length) == std::string(shown.bytes, shown.length) &&
               twice.columns == shown.columns,
           m.title);
-    check(m.charset != terminal_charset::unknown || shown.columns == shown.length, m.title);
+    check((m.charset != terminal_charset::unknown && m.charset != terminal_charset::undecoded) ||
+              shown.columns == shown.length,
+          m.title);
     check(formatted(sequence, record, &shown) == printf_line(sequence, record, shown), m.title);
     uselocale(previous);
   }

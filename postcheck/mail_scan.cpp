@@ -1,7 +1,7 @@
 #include "mail_scan.h"
 
-bool index_mail_records(recipient_index& index, const unsigned char* records, std::size_t count,
-                        std::int64_t first_record) {
+scan_result index_mail_records(recipient_index& index, const unsigned char* records,
+                               std::size_t count, std::int64_t first_record) {
   for (std::size_t i = 0; i < count; ++i) {
     const mail_record record = decode_mail_record(records + i * MAIL_RECORD_SIZE);
     // The mark decides alone; the name is only looked at for waiting mail.
@@ -10,11 +10,16 @@ bool index_mail_records(recipient_index& index, const unsigned char* records, st
     }
     const std::int64_t offset =
         (first_record + static_cast<std::int64_t>(i)) * static_cast<std::int64_t>(MAIL_RECORD_SIZE);
-    if (!index_name_field(index, record.recipient, offset)) {
-      return false;
+    switch (index_name_field(index, record.recipient, offset)) {
+      case index_result::indexed:
+        break;
+      case index_result::out_of_memory:
+        return scan_result::out_of_memory;
+      case index_result::too_large:
+        return scan_result::too_large;
     }
   }
-  return true;
+  return scan_result::complete;
 }
 
 namespace {
@@ -33,8 +38,9 @@ scan_result scan_mail_stream(std::FILE* mail, recipient_index& index) {
     // fread counts whole records only, so a short piece at the end of the
     // file is dropped here without further ado.
     const std::size_t count = std::fread(read_buffer, MAIL_RECORD_SIZE, RECORDS_PER_READ, mail);
-    if (!index_mail_records(index, read_buffer, count, first_record)) {
-      return scan_result::out_of_memory;
+    const scan_result indexed = index_mail_records(index, read_buffer, count, first_record);
+    if (indexed != scan_result::complete) {
+      return indexed;
     }
     // A short count means the end of the file or a read error. Both end the
     // scan in the same way: the answer comes from what was read.

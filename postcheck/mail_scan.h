@@ -14,14 +14,21 @@ static_assert(RECIPIENT_SIZE >= RECIPIENT_KEY_SIZE);
 // And it keeps a message's offset as the number of its record.
 static_assert(OFFSET_STEP == MAIL_RECORD_SIZE);
 
+enum class scan_result {
+  complete,
+  out_of_memory,
+  // A waiting message past what the index holds: a record numbered past 32
+  // bits, or more waiting messages than reference numbers.
+  too_large,
+};
+
 // Adds every waiting message among `count` whole records at `records` to the
 // index; the first of them is record number `first_record` of the file, so
-// that offsets count every record before it, waiting or not. Returns false if
-// memory ran out; what was indexed before that stays.
-bool index_mail_records(recipient_index& index, const unsigned char* records, std::size_t count,
-                        std::int64_t first_record);
-
-enum class scan_result { complete, out_of_memory };
+// that offsets count every record before it, waiting or not. Stops at a
+// message that cannot be indexed, and says why; what was indexed before it
+// stays.
+scan_result index_mail_records(recipient_index& index, const unsigned char* records,
+                               std::size_t count, std::int64_t first_record);
 
 // Reads `mail` from its current position to its end and indexes every
 // waiting message in it. A final piece shorter than a record is not a record,

@@ -20,19 +20,30 @@ constexpr int NO_MAIL = 1;  // also every failure: only 0 is a definite yes
 bool scan_mail_file(char* argv[], recipient_index& index) {
   // The path is used whole, whatever its length: a shortened path would name
   // another file.
-  std::FILE* mail = reserve_standard_descriptors() ? open_mail_file(argv, 1) : nullptr;
+  if (!reserve_standard_descriptors()) {
+    std::perror("Error opening /dev/null");
+    return false;
+  }
+  std::FILE* mail = open_mail_file(argv, 1);
   if (mail == nullptr) {
     std::perror("Error opening mail file for read");
     return false;
   }
   // The file is left open: the exit closes it, and nothing a close of a file
   // opened for reading could report would change the answer.
-  if (scan_mail_stream(mail, index) == scan_result::out_of_memory) {
-    errno = ENOMEM;
-    std::perror("Error indexing mail file");
-    return false;
+  switch (scan_mail_stream(mail, index)) {
+    case scan_result::complete:
+      return true;
+    case scan_result::out_of_memory:
+      errno = ENOMEM;
+      break;
+    case scan_result::too_large:
+      // Not a shortage of memory: the index numbers messages in 32 bits.
+      errno = EFBIG;
+      break;
   }
-  return true;
+  std::perror("Error indexing mail file");
+  return false;
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ ref_pool::~ref_pool() {
 }
 
 std::uint32_t ref_pool::add(message_ref ref) {
-  if (count == UINT32_MAX) {
+  if (full()) {
     return NO_REF;
   }
   if (count == chunk_count * REFS_PER_CHUNK) {
@@ -610,10 +610,10 @@ recipient_node* add_node(recipient_index& index, const padded_key& key) {
 }
 
 // `key` is not empty.
-bool add_message(recipient_index& index, const padded_key& key, std::int64_t offset) {
+index_result add_message(recipient_index& index, const padded_key& key, std::int64_t offset) {
   const std::int64_t record = offset / OFFSET_STEP;
-  if (offset < 0 || record > std::int64_t{UINT32_MAX}) {
-    return false;
+  if (offset < 0 || record > std::int64_t{UINT32_MAX} || index.refs.full()) {
+    return index_result::too_large;
   }
   // Every name is filed under its key, a long one too: a node per message
   // to a long name would make every later walk pass all of them.
@@ -623,16 +623,16 @@ bool add_message(recipient_index& index, const padded_key& key, std::int64_t off
   const std::uint32_t ref =
       index.refs.add({static_cast<std::uint32_t>(record), node != nullptr ? node->refs : NO_REF});
   if (ref == NO_REF) {
-    return false;
+    return index_result::out_of_memory;
   }
   if (node == nullptr) {
     node = add_node(index, key);
     if (node == nullptr) {
-      return false;
+      return index_result::out_of_memory;
     }
   }
   node->refs = ref;
-  return true;
+  return index_result::indexed;
 }
 
 }  // namespace
@@ -646,10 +646,11 @@ const recipient_node* find_recipient(const recipient_index& index, std::string_v
   return walk(index, key_of(name));
 }
 
-bool index_message(recipient_index& index, std::string_view name, std::int64_t offset) {
-  return name.empty() || add_message(index, key_of(name), offset);
+index_result index_message(recipient_index& index, std::string_view name, std::int64_t offset) {
+  return name.empty() ? index_result::indexed : add_message(index, key_of(name), offset);
 }
 
-bool index_name_field(recipient_index& index, const unsigned char* field, std::int64_t offset) {
-  return field[0] == 0 || add_message(index, key_of_field(field), offset);
+index_result index_name_field(recipient_index& index, const unsigned char* field,
+                              std::int64_t offset) {
+  return field[0] == 0 ? index_result::indexed : add_message(index, key_of_field(field), offset);
 }

@@ -66,9 +66,15 @@ struct ref_pool {
     return chunks[place / REFS_PER_CHUNK][place % REFS_PER_CHUNK];
   }
 
+  // Whether every reference number has been given out.
+  bool full() const { return count == MOST_REFS; }
+
   // Makes a reference and returns its number, or NO_REF when memory or
   // numbers have run out.
   std::uint32_t add(message_ref ref);
+
+  // Numbers run from 1: NO_REF is none.
+  static constexpr std::uint32_t MOST_REFS = UINT32_MAX;
 
   message_ref** chunks = nullptr;
   std::size_t chunk_count = 0;
@@ -159,16 +165,25 @@ struct recipient_index {
 // empty name, and a name longer than a key, are never found.
 const recipient_node* find_recipient(const recipient_index& index, std::string_view name);
 
+// What became of a message given to the index.
+enum class index_result {
+  indexed,        // or ignored, for an empty name
+  out_of_memory,  // nothing changed
+  // Nothing changed: its record's number is past what a reference holds,
+  // or every reference number has been given out (a file past 429 GB).
+  too_large,
+};
+
 // Records that the message at `offset`, a multiple of OFFSET_STEP, waits
-// for `name`. An empty name is ignored. The message joins the node keyed by the name's first
-// RECIPIENT_KEY_MAX characters, which is made when there is none: a longer
-// name shares the node of its first characters, so there is one node per
-// distinct key. Returns false, changing nothing, when memory has run out or
-// the offset is past what a reference holds (a file past 429 GB).
-bool index_message(recipient_index& index, std::string_view name, std::int64_t offset);
+// for `name`. An empty name is ignored. The message joins the node keyed by
+// the name's first RECIPIENT_KEY_MAX characters, which is made when there is
+// none: a longer name shares the node of its first characters, so there is
+// one node per distinct key.
+index_result index_message(recipient_index& index, std::string_view name, std::int64_t offset);
 
 // index_message for the name in a record's name field, which ends at its
 // first zero byte or runs on. The caller guarantees RECIPIENT_KEY_SIZE
 // readable bytes at `field`; no byte past them is read, as none could make a
 // difference: a name without a zero byte among them is longer than any key.
-bool index_name_field(recipient_index& index, const unsigned char* field, std::int64_t offset);
+index_result index_name_field(recipient_index& index, const unsigned char* field,
+                              std::int64_t offset);

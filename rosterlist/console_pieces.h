@@ -12,11 +12,32 @@ inline constexpr std::size_t CONSOLE_PIECE_MOST = std::size_t{1} << 16;
 // `most` bytes; otherwise just after the last line end within its first
 // `most` bytes, so that a piece holds whole lines; and should no line end
 // be there, at the last character boundary within them, as
-// `character_bytes` (the length of the character that a lead byte starts)
-// reads the text. Never 0 for a text that is not empty, as long as `most` is
-// at least the longest character.
+// `character_bytes(lead)` (the length of the character that a lead byte
+// starts, in the code page the text is in) reads the text. Never 0 for a
+// text that is not empty, as long as `most` is at least the longest
+// character.
 //
 // A line end always ends a character: in the double-byte code pages a
 // trail byte is at least 0x40, and in UTF-8 at least 0x80.
+template <class CharacterBytes>
 std::size_t console_piece_end(const char* text, std::size_t length, std::size_t most,
-                              std::size_t (*character_bytes)(unsigned char lead));
+                              CharacterBytes character_bytes) {
+  if (length <= most) {
+    return length;
+  }
+  for (std::size_t end = most; end > 0; --end) {
+    if (text[end - 1] == '\n') {
+      return end;
+    }
+  }
+  // A line longer than a piece: cut between characters, read from the
+  // start, where the lead bytes are known to be leads.
+  std::size_t end = 0;
+  for (;;) {
+    const std::size_t next = end + character_bytes(static_cast<unsigned char>(text[end]));
+    if (next > most) {
+      return end;
+    }
+    end = next;
+  }
+}

@@ -23,14 +23,17 @@ HANDLE console_output() {
   return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0 ? handle : nullptr;
 }
 
-// The ANSI code page, in which names are read for the console.
-UINT names_code_page = CP_ACP;
+// The ANSI code page, in which names are read for the console. Asked for
+// where it is used, so that nothing depends on which is called first.
+UINT names_code_page() {
+  return GetACP();
+}
 
-std::size_t character_bytes(unsigned char lead) {
-  if (names_code_page == CP_UTF8) {
+std::size_t character_bytes(UINT code_page, unsigned char lead) {
+  if (code_page == CP_UTF8) {
     return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
   }
-  return IsDBCSLeadByteEx(names_code_page, lead) ? 2 : 1;
+  return IsDBCSLeadByteEx(code_page, lead) ? 2 : 1;
 }
 
 std::size_t decode_in_code_page(const unsigned char* bytes, std::size_t length,
@@ -38,16 +41,17 @@ std::size_t decode_in_code_page(const unsigned char* bytes, std::size_t length,
   if (length == 0 || length > NAME_SIZE) {
     return NOT_CHARACTERS;
   }
+  const UINT code_page = names_code_page();
   // A lead byte at the end is half a character, whatever the converter
   // makes of it.
-  for (std::size_t at = 0; at < length; at += character_bytes(bytes[at])) {
-    if (at + character_bytes(bytes[at]) > length) {
+  for (std::size_t at = 0; at < length; at += character_bytes(code_page, bytes[at])) {
+    if (at + character_bytes(code_page, bytes[at]) > length) {
       return NOT_CHARACTERS;
     }
   }
   wchar_t wide[4 * NAME_SIZE];
   const int units =
-      MultiByteToWideChar(names_code_page, MB_ERR_INVALID_CHARS, reinterpret_cast<LPCCH>(bytes),
+      MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, reinterpret_cast<LPCCH>(bytes),
                           static_cast<int>(length), wide, static_cast<int>(std::size(wide)));
   if (units <= 0) {
     return NOT_CHARACTERS;
@@ -73,13 +77,13 @@ std::size_t decode_in_code_page(const unsigned char* bytes, std::size_t length,
 const terminal_rule* stdout_terminal_rule() {
   static terminal_rule rule;
   if (console_output() != nullptr) {
-    names_code_page = GetACP();
-    rule.charset = names_code_page == CP_UTF8 ? terminal_charset::utf8 : terminal_charset::decoded;
+    const UINT code_page = names_code_page();
+    rule.charset = code_page == CP_UTF8 ? terminal_charset::utf8 : terminal_charset::decoded;
     // A console acts on the same characters as any terminal, now that they
     // are UTF-16: the C0 and C1 controls, DEL and the bidirectional ones.
     CPINFO info{};
     const std::size_t longest =
-        GetCPInfo(names_code_page, &info) != 0 ? static_cast<std::size_t>(info.MaxCharSize) : 2;
+        GetCPInfo(code_page, &info) != 0 ? static_cast<std::size_t>(info.MaxCharSize) : 2;
     rule.characters = {decode_in_code_page, acts_on_terminal, display_columns, longest};
     return &rule;
   }
@@ -95,16 +99,19 @@ bool write_listing(const char* text, std::size_t length) {
   }
   // One WriteConsoleW call per piece of whole lines: the console's own work
   // per call is what a listing to it costs.
+  const UINT code_page = names_code_page();
+  const auto bytes_of = [code_page](unsigned char lead) {
+    return character_bytes(code_page, lead);
+  };
   std::wstring wide;
   std::wstring shown;
   for (std::size_t at = 0; at < length;) {
     const std::size_t end =
-        at + console_piece_end(text + at, length - at, CONSOLE_PIECE_MOST, character_bytes);
+        at + console_piece_end(text + at, length - at, CONSOLE_PIECE_MOST, bytes_of);
     const int size =
-        MultiByteToWideChar(names_code_page, 0, text + at, static_cast<int>(end - at), nullptr, 0);
+        MultiByteToWideChar(code_page, 0, text + at, static_cast<int>(end - at), nullptr, 0);
     wide.assign(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(names_code_page, 0, text + at, static_cast<int>(end - at), wide.data(),
-                        size);
+    MultiByteToWideChar(code_page, 0, text + at, static_cast<int>(end - at), wide.data(), size);
     // Line ends as the C runtime's text mode writes them elsewhere, in one
     // pass over the piece.
     shown.clear();

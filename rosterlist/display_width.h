@@ -1,6 +1,7 @@
 // The columns a terminal gives a Unicode character, from a table of the
-// project's own (scripts/make_display_width.py), for where the C library has
-// no wcwidth: the Windows console.
+// project's own (scripts/make_display_width.py), for where the C library's
+// wcwidth cannot serve: the portable programs, which load no locale, and the
+// Windows console, whose C library has none.
 #pragma once
 
 #include <cstddef>

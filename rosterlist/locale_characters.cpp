@@ -41,8 +41,9 @@ std::size_t decode(const unsigned char* bytes, std::size_t length, char32_t* cha
   return count;
 }
 
+// The set's own controls, and those that no set may call letters.
 bool is_control(char32_t character) {
-  return std::iswcntrl(static_cast<std::wint_t>(character)) != 0;
+  return std::iswcntrl(static_cast<std::wint_t>(character)) != 0 || acts_on_terminal(character);
 }
 
 std::size_t columns(char32_t character) {

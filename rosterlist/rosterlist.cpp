@@ -50,7 +50,7 @@ int rosterlist_main(int argc, char* argv[]) {
     return finish_output(LISTED);
   }
   if (!reserve_standard_descriptors()) {
-    std::perror("error opening playerfile");
+    std::perror("error opening /dev/null");
     return FAILED;
   }
   std::FILE* players = open_player_file(argv, 1);

@@ -1,7 +1,11 @@
 // What standard output is to the listing when it may be a terminal: how
-// names are to be shown there, and how the listing is written to it. One
-// file per platform holds these, chosen by the build: terminal_posix.cpp,
-// and console_windows.cpp for the Windows console.
+// names are to be shown there, and how the listing is written to it. The
+// build chooses the files that hold these:
+// - POSIX: terminal_posix.cpp, with the terminal's character set from
+//   terminal_locale.cpp (programs that load the locale) or
+//   terminal_portable.cpp (the portable, static programs), through
+//   terminal_environment.h;
+// - Windows: console_windows.cpp, for the console.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +17,8 @@
 // out as stored. On POSIX the terminal's character set is the locale's
 // (LC_CTYPE, from the environment); in the C locale it is unknown. On
 // Windows a console is written in UTF-16 (write_listing), and the names are
-// read in the ANSI code page, in which a Windows game writes them.
+// read in the ANSI code page, in which a Windows game writes them. The rule
+// lasts as long as the program.
 const terminal_rule* stdout_terminal_rule();
 
 // Writes `length` bytes of listing to standard output and returns whether

@@ -111,7 +111,7 @@ std::size_t columns_if_shown(const char32_t* characters, std::size_t count,
   }
   std::size_t columns = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    if (rule.characters.is_control(characters[i]) || acts_on_terminal(characters[i])) {
+    if (rule.characters.is_control(characters[i])) {
       return NOT_CHARACTERS;
     }
     columns += rule.characters.columns(characters[i]);
@@ -156,6 +156,19 @@ void show_decoded_run(const unsigned char* run, std::size_t length, const termin
   }
 }
 
+// A set that is not read: a terminal in it acts on C0, DEL and C1 bytes
+// alone, and shows every other byte in a column.
+void show_undecoded(const unsigned char* name, std::size_t length, name_builder& shown) {
+  for (std::size_t at = 0; at < length; ++at) {
+    const unsigned char byte = name[at];
+    if (is_terminal_byte_control(byte) || (byte >= 0x80 && byte <= 0x9F)) {
+      shown.question_mark();
+    } else {
+      shown.stored(name + at, 1, 1);
+    }
+  }
+}
+
 void show_decoded(const unsigned char* name, std::size_t length, const terminal_rule& rule,
                   name_builder& shown) {
   for (std::size_t at = 0; at < length;) {
@@ -186,6 +199,10 @@ shown_name show_on_terminal(const player_record& record, const terminal_rule& ru
   name_builder builder{shown};
   if (rule.charset == terminal_charset::decoded) {
     show_decoded(name, record.name_length, rule, builder);
+    return shown;
+  }
+  if (rule.charset == terminal_charset::undecoded) {
+    show_undecoded(name, record.name_length, builder);
     return shown;
   }
   for (std::size_t at = 0; at < record.name_length;) {

@@ -9,28 +9,13 @@
 #include <cstddef>
 
 #include "player_record.h"
+#include "terminal_charset.h"
 
-// How a terminal reads the bytes of a name, as its locale (or code page)
-// says.
-enum class terminal_charset {
-  // Unknown, as in the C locale: the terminal may well be UTF-8, so the
-  // UTF-8 rule applies, and any byte 0x80 to 0x9F outside well-formed UTF-8
-  // counts as a C1 control too. Names are padded by bytes.
-  unknown,
-  // UTF-8: the Unicode Standard's well-formed sequences, strictly (no
-  // overlong forms, surrogates or code points past U+10FFFF). The bytes of
-  // anything else count one by one, so that no control can be rebuilt from
-  // them; a single byte 0x80 to 0x9F is taken for a C1 control.
-  utf8,
-  // Another character set, single-byte or multibyte, that the decoder reads
-  // (ISO-8859-1, KOI8-R, EUC-JP, a Windows code page, ...). A byte that does
-  // not begin a character is shown as '?'.
-  decoded,
-};
-
-// What the platform knows of the terminal's characters. decode and
-// longest_character are used for terminal_charset::decoded; columns for utf8
-// and decoded.
+// What the platform knows of the terminal's characters, in four members:
+// - decode and longest_character read a name in a decoded set;
+// - is_control tells the characters of a decoded set that are shown as '?';
+// - columns counts the columns of UTF-8 and decoded characters.
+// The unknown and undecoded sets need none of them.
 struct terminal_characters {
   // Reads `length` bytes as one text, from the initial shift state to its
   // end, and stores its characters, as Unicode code points, in `characters`,
@@ -42,8 +27,9 @@ struct terminal_characters {
   // characters for one.
   std::size_t (*decode)(const unsigned char* bytes, std::size_t length, char32_t* characters,
                         std::size_t capacity) = nullptr;
-  // Whether the terminal acts on the character rather than showing it (the
-  // C0 and C1 controls and DEL, as the character set classes them).
+  // Whether the terminal acts on the character rather than showing it: the
+  // controls of the character set, and every one that acts_on_terminal
+  // names, whatever the set calls it.
   bool (*is_control)(char32_t character) = nullptr;
   // How many columns the character takes: 2 for a wide East Asian one, 0 for
   // a combining mark, 1 for most.
@@ -72,9 +58,10 @@ struct shown_name {
 // bidirectional overrides and isolates U+202A to U+202E and U+2066 to
 // U+2069. Every byte 0x00 to 0x1F and 0x7F is one of them, whatever the
 // character set calls it: terminals act on those bytes before any decoding.
-// Every other byte is kept: text of any script, and (in the unknown and utf8
-// charsets) the bytes 0xA0 to 0xFF of single-byte encodings, which a
-// terminal shows as one column each. What is kept is always the very bytes
+// In the undecoded set every byte 0x80 to 0x9F is one of them too. Every
+// other byte is kept: text of any script, and (in the unknown, utf8 and
+// undecoded charsets) the bytes 0xA0 to 0xFF of single-byte encodings, which
+// a terminal shows as one column each. What is kept is always the very bytes
 // its characters were read from.
 shown_name show_on_terminal(const player_record& record, const terminal_rule& rule);
 

@@ -5,8 +5,8 @@
 # has no C library, no locale data and no NSS, only the programs, the data
 # files and /dev/null (for ARM, with Debian's static qemu-user in the root,
 # as this machine registers no binfmt handler); and that rosterlist shows
-# names on a terminal by the environment's character set alone: UTF-8, or
-# the C locale's rule.
+# names on a terminal by the locale's name alone: UTF-8, the C locale's rule,
+# or, for any other set, no C1 byte.
 # usage: portable.sh SOURCE_DIR [arm64|armhf]
 src=$1 arch=${2:-}
 TOOL=(rosterlist)
@@ -84,4 +84,8 @@ expect "on a terminal, LC_ALL=C before LANG: the C locale's rule, padded by byte
   env -i PYTHONCOERCECLOCALE=0 LC_ALL=C LANG=C.UTF-8 "$python" "$on_terminal" stdout "$chroot" "$root" "${run[@]}" /rosterlist /names
 expect "on a terminal, no locale at all: the C locale's rule" 0 "file:$WORK/c-shown" "" -- \
   env -i PYTHONCOERCECLOCALE=0 "$python" "$on_terminal" stdout "$chroot" "$root" "${run[@]}" /rosterlist /names
+# Every rule that a locale's name gives, on the program as it was unpacked.
+check "on a terminal, the rule of each locale's name (locale_names.py)" \
+  python3 "$(dirname "$0")/../rosterlist/locale_names.py" ${emulator:+"$emulator"} \
+  "$WORK/$top/bin/rosterlist"
 finish

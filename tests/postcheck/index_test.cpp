@@ -80,7 +80,7 @@ TEST_P(IndexTest, HoldsAndFinds) {
   const index_case& c = GetParam();
   recipient_index index;
   for (const message& m : c.messages) {
-    ASSERT_TRUE(index_message(index, m.name, m.offset));
+    ASSERT_EQ(index_message(index, m.name, m.offset), index_result::indexed);
   }
   const index_listing listing = list_index(index);
   EXPECT_EQ(listing, c.expected);
@@ -102,8 +102,8 @@ TEST(IndexTest, KeysAreZeroPaddedToTheirFullSize) {
   // Lookups compare all 16 bytes, so a stale byte after the terminator would
   // make an equal name look different.
   recipient_index index;
-  ASSERT_TRUE(index_message(index, "Bartholomew Fairwind", 0));
-  ASSERT_TRUE(index_message(index, "Al", 100));
+  ASSERT_EQ(index_message(index, "Bartholomew Fairwind", 0), index_result::indexed);
+  ASSERT_EQ(index_message(index, "Al", 100), index_result::indexed);
   for (const recipient_node* node = index.head; node != nullptr; node = node->next) {
     const auto key = node_key(*node);
     const std::size_t length = std::char_traits<char>::length(key.data());
@@ -131,7 +131,8 @@ TEST(IndexTest, OneNodePerKeyAndTheSameAnswers) {
   std::size_t messages = 0;
   for (int round = 0; round < 50; ++round) {
     for (std::size_t n = 0; n < names.size(); n += 1 + static_cast<std::size_t>(round) % 3) {
-      ASSERT_TRUE(index_message(index, names[n], static_cast<std::int64_t>(messages++) * 100));
+      ASSERT_EQ(index_message(index, names[n], static_cast<std::int64_t>(messages++) * 100),
+                index_result::indexed);
       keys.insert(names[n].substr(0, RECIPIENT_KEY_MAX));
     }
   }
@@ -258,7 +259,8 @@ TEST_P(WalkTest, FindsWhatTheLinksHold) {
   for (std::size_t n = 0; n < GetParam().names.size(); ++n) {
     const std::string& name = GetParam().names[n];
     keys.insert(name.substr(0, RECIPIENT_KEY_MAX));
-    ASSERT_TRUE(index_message(index, name, static_cast<std::int64_t>(n) * 100));
+    ASSERT_EQ(index_message(index, name, static_cast<std::int64_t>(n) * 100),
+              index_result::indexed);
   }
   std::size_t listed = 0;
   for (const recipient_node* node = index.head; node != nullptr; node = node->next, ++listed) {
@@ -295,7 +297,8 @@ TEST(IndexTest, ManyNamesAndMessagesSpanSeveralBlocks) {
   constexpr int ROUNDS = 10;
   for (int round = 0; round < ROUNDS; ++round) {
     for (int n = 0; n < NAMES; ++n) {
-      ASSERT_TRUE(index_message(index, "p" + std::to_string(n), (round * NAMES + n) * 100));
+      ASSERT_EQ(index_message(index, "p" + std::to_string(n), (round * NAMES + n) * 100),
+                index_result::indexed);
     }
   }
   const index_listing listing = list_index(index);
@@ -318,11 +321,21 @@ TEST(IndexTest, AReferenceHoldsEveryRecordNumberOf32Bits) {
   recipient_index index;
   for (const std::int64_t offset :
        {std::int64_t{0}, std::int64_t{2147483600}, std::int64_t{4294967300}, last}) {
-    ASSERT_TRUE(index_message(index, "Ann", offset));
+    ASSERT_EQ(index_message(index, "Ann", offset), index_result::indexed);
   }
-  EXPECT_FALSE(index_message(index, "Ann", last + OFFSET_STEP));
-  EXPECT_FALSE(index_message(index, "Bob", last + OFFSET_STEP));
+  EXPECT_EQ(index_message(index, "Ann", last + OFFSET_STEP), index_result::too_large);
+  EXPECT_EQ(index_message(index, "Bob", last + OFFSET_STEP), index_result::too_large);
   EXPECT_EQ(list_index(index), (index_listing{{"Ann", {last, 4294967300, 2147483600, 0}}}));
+}
+
+TEST(IndexTest, NoReferenceNumberLeftIsTooLargeNotOutOfMemory) {
+  // Every waiting message of a file of 2^32 records needs one more number
+  // than 32 bits give, NO_REF aside. The pool is only told it is full: four
+  // billion references would take 32 GB.
+  recipient_index index;
+  index.refs.count = ref_pool::MOST_REFS;
+  EXPECT_EQ(index_message(index, "Ann", 0), index_result::too_large);
+  EXPECT_EQ(index.head, nullptr);
 }
 
 }  // namespace

@@ -99,6 +99,29 @@ TEST(ScanTest, OffsetsStayRightAcrossManyReads) {
   EXPECT_EQ(scan(file), expected);
 }
 
+TEST(ScanTest, RecordsPast32BitNumbersAreTooLarge) {
+  // The last record that 32 bits number is indexed; the next one stops the
+  // scan as too large, not as out of memory, and what came before stays.
+  const std::string records = waiting("Last") + record_bytes(0, "Skipped") + waiting("Past");
+  const auto* bytes = reinterpret_cast<const unsigned char*>(records.data());
+  const struct {
+    std::int64_t first_record;
+    scan_result result;
+    index_listing expected;
+  } rows[] = {
+      {4294967293, scan_result::complete, {{"Past", {429496729500}}, {"Last", {429496729300}}}},
+      {4294967294, scan_result::too_large, {{"Last", {429496729400}}}},
+      {4294967295, scan_result::too_large, {{"Last", {429496729500}}}},
+      {4294967296, scan_result::too_large, {}},
+  };
+  for (const auto& row : rows) {
+    recipient_index index;
+    EXPECT_EQ(index_mail_records(index, bytes, 3, row.first_record), row.result)
+        << row.first_record;
+    EXPECT_EQ(list_index(index), row.expected) << row.first_record;
+  }
+}
+
 TEST(ScanTest, NamesOfEveryLengthEndAtTheirZeroByte) {
   // Two messages to one name, the first with bytes after its zero byte: they
   // must make one node, keyed by the name's first 15 characters, whatever

@@ -19,7 +19,6 @@ With --cover, checks that the LOCALEs between them have every character set
 of the system's list of supported locales."""
 import locale
 import os
-import struct
 import sys
 import unicodedata
 
@@ -27,27 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 from columns import columns  # noqa: E402
 from on_terminal import run_on_terminal  # noqa: E402
-
-RECORD_SIZE, NAME_OFFSET, NAME_SIZE, NAME_COLUMNS = 1180, 1147, 33, 16
-
-
-def record(index, name):
-    data = bytearray(RECORD_SIZE)
-    data[0:3] = bytes([1, 4, 27])
-    struct.pack_into("<iii", data, 364, index, -1, 0)
-    struct.pack_into("<i", data, 1020, 100 + index)
-    data[NAME_OFFSET:NAME_OFFSET + len(name)] = name
-    return bytes(data)
-
-
-def frame(index):
-    head = b"%5d. ID: %5d (M) [27 Wa] " % (index + 1, 100 + index)
-    return head, b" %9dg %9db" % (index, -1)
-
-
-def line(index, shown, shown_columns):
-    head, tail = frame(index)
-    return head + shown + b" " * max(0, NAME_COLUMNS - shown_columns) + tail
+from player_file import NAME_COLUMNS, NAME_SIZE, frame, line, record  # noqa: E402
 
 
 class Listing:

@@ -114,6 +114,35 @@ TEST(TerminalSafeNameTest, AShorterNameIsPaddedMore) {
             "    1. ID:  1001 (M) [27 Wa] Ab?c                 15320g    250000b\n");
 }
 
+// A set named but not read: every C0, DEL and C1 byte is '?', on both sides
+// of each range's ends, wherever it stands in a UTF-8 sequence; every byte
+// kept takes a column.
+TEST(TerminalSafeNameTest, AnUndecodedSetShowsNoC1Byte) {
+  const struct {
+    std::string stored;
+    std::string shown;
+  } rows[] = {
+      {"\x01\x1f\x20!", "?? !"},
+      {"\x7e\x7f\x80", "~??"},
+      {"\x9f\xa0", "?\xa0"},
+      {"\xfe\xff", "\xfe\xff"},
+      {"\xc4\x9b"
+       "2J",
+       "\xc4?2J"},                            // ě: CSI inside a letter
+      {"\xc2\x85\xc2\xa0", "\xc2?\xc2\xa0"},  // U+0085 and U+00A0
+      {"\xe2\x80\xae", "\xe2?\xae"},          // a bidi override's bytes
+      {"\xe6\x97\xa5", "\xe6?\xa5"},          // a wide letter, bytewise
+  };
+  terminal_rule undecoded;
+  undecoded.charset = terminal_charset::undecoded;
+  for (const auto& row : rows) {
+    const shown_name shown = show(row.stored, undecoded);
+    EXPECT_EQ(std::string(shown.bytes, shown.length), row.shown)
+        << testing::PrintToString(row.stored);
+    EXPECT_EQ(shown.columns, shown.length) << testing::PrintToString(row.stored);
+  }
+}
+
 TEST(TerminalSafeNameTest, ColumnsAreCountedInUtf8) {
   const terminal_rule utf8 = rule_of(terminal_charset::utf8);
   const struct {
