@@ -20,72 +20,10 @@
 #include <cstdint>
 #include <string_view>
 
-// A key holds at most this many characters of a name, then zero bytes.
-inline constexpr std::size_t RECIPIENT_KEY_MAX = 15;
-inline constexpr std::size_t RECIPIENT_KEY_SIZE = RECIPIENT_KEY_MAX + 1;
-static_assert(RECIPIENT_KEY_SIZE == 2 * sizeof(std::uint64_t), "a key compares as two words");
-
-// Offsets are those of records in the mail file, which are all multiples of
-// its record size: a reference keeps the record's number, and the offset is
-// this many times that.
-inline constexpr std::int64_t OFFSET_STEP = 100;
-
-// One waiting message. 8 bytes: a mail file holds millions of them, and
-// their memory is most of what the index costs.
-struct message_ref {
-  // The record's number: its offset is OFFSET_STEP times this. 32 bits hold
-  // the records of files up to 429 GB.
-  std::uint32_t record;
-  // The number of the next older reference in the index's ref_pool, or
-  // NO_REF.
-  std::uint32_t next;
-};
-
-inline constexpr std::uint32_t NO_REF = 0;
-
-inline std::int64_t ref_offset(const message_ref& ref) {
-  return OFFSET_STEP * std::int64_t{ref.record};
-}
-
-// The references, numbered from 1 in the order they were made and kept in
-// chunks of REFS_PER_CHUNK: a reference is found from its number in two
-// steps, and the pool grows a chunk at a time, never by copying what it
-// holds, so that its peak is what it holds. Only the table of chunks is
-// copied as it grows, a pointer per chunk.
-inline constexpr std::size_t REFS_PER_CHUNK = 8192;  // 64 KiB
-
-struct ref_pool {
-  ref_pool() = default;
-  ref_pool(const ref_pool&) = delete;
-  ref_pool& operator=(const ref_pool&) = delete;
-  ~ref_pool();
-
-  // The reference numbered `number`, which is not NO_REF and was made.
-  const message_ref& at(std::uint32_t number) const {
-    const std::size_t place = number - 1;
-    return chunks[place / REFS_PER_CHUNK][place % REFS_PER_CHUNK];
-  }
-
-  // Whether every reference number has been given out.
-  bool full() const { return count == MOST_REFS; }
-
-  // Makes a reference and returns its number, or NO_REF when memory or
-  // numbers have run out.
-  std::uint32_t add(message_ref ref);
-
-  // Numbers run from 1: NO_REF is none.
-  static constexpr std::uint32_t MOST_REFS = UINT32_MAX;
-
-  message_ref** chunks = nullptr;
-  std::size_t chunk_count = 0;
-  std::size_t chunk_room = 0;  // room in `chunks`
-  std::uint32_t count = 0;     // references made
-};
-
-// The walk compares the keys of this many nodes at once, and only then looks
-// at the outcome, so that where a name is found costs no mispredicted branch
-// in a short list.
-inline constexpr std::size_t WALK_GROUP = 16;
+#include "first_look.h"
+#include "group_compare.h"
+#include "recipient_key.h"
+#include "ref_pool.h"
 
 struct recipient_node {
   // The key, zero-padded to RECIPIENT_KEY_SIZE bytes so that two keys are
@@ -115,36 +53,6 @@ struct node_block {
 // The key of `node`, gathered from its group: RECIPIENT_KEY_SIZE bytes, the
 // name's characters followed by zero bytes.
 std::array<char, RECIPIENT_KEY_SIZE> node_key(const recipient_node& node);
-
-// Where the keys differ. The walk first looks at four key positions, and
-// leaves a group at once when no key of it matches the wanted key there.
-// Most names differ in their first letters, and a small index is soon
-// walked, so that is where it looks first; but names often share their
-// first letters (Guest1234, [KoS]Aldric, Sir Aldric), so in a larger index
-// it looks first where sampled keys agree with each other least. And a walk that meets a group
-// passing that look in vain, as a numbered guest among players whose names differ in their first
-// letters does, looks from then on where the wanted key's own bytes are rarest. Which positions are
-// looked at first changes no answer, only how soon a group is left.
-//
-// The positions looked at first, in the order they lie in a key.
-inline constexpr std::size_t FIRST_LOOK_POSITIONS = 4;
-using look_positions = std::array<std::size_t, FIRST_LOOK_POSITIONS>;
-inline constexpr look_positions FIRST_POSITIONS = {0, 1, 2, 3};
-
-struct key_positions {
-  std::uint64_t keys = 0;  // how many keys are counted
-  // holders[b][v]: how many keys hold the byte value v at position b.
-  std::uint32_t holders[RECIPIENT_KEY_SIZE][256] = {};
-  // The sum over v of holders[b][v] squared: how alike the keys are at b,
-  // the chance that two keys hold the same byte there times keys squared. A
-  // position that only some keys reach, or where most keys hold the same
-  // letter, counts as the poor filter it is.
-  std::uint64_t alike[RECIPIENT_KEY_SIZE] = {};
-  // The positions looked at first (choose_first_look): where sampled keys
-  // agree least, or the first positions when those are about as good.
-  // `alike` breaks ties.
-  look_positions looked_at_first = FIRST_POSITIONS;
-};
 
 struct recipient_index {
   recipient_index() = default;
