@@ -1,7 +1,12 @@
-// Where the walk of the recipient index looks first. It first compares four
-// key positions of a group of keys, and leaves the group at once when no key
-// of it matches the wanted key there. This holds the statistics of the keys'
-// bytes that choose those positions, and the choice.
+// Where the walk of a larger index looks first. The walk compares the keys of
+// a group at FIRST_LOOK_POSITIONS positions at once, and leaves the group
+// when no key matches the wanted one there; what it pays for is a key that
+// does without being the wanted one. So it looks first where the fewest
+// pairs of keys agree: chosen from a sample of the keys as the index grows.
+// And once it has met such look-alikes in vain, as a numbered guest among
+// players with other names does, it looks from then on where the wanted
+// key's own bytes are rarest, from counts of every key's bytes. Where the
+// walk looks changes no answer, only how soon it leaves a group.
 #pragma once
 
 #include <array>
@@ -10,46 +15,39 @@
 
 #include "recipient_key.h"
 
-// Where the keys differ. The walk first looks at four key positions, and
-// leaves a group at once when no key of it matches the wanted key there.
-// Most names differ in their first letters, and a small index is soon
-// walked, so that is where it looks first; but names often share their
-// first letters (Guest1234, [KoS]Aldric, Sir Aldric), so in a larger index
-// it looks first where sampled keys agree with each other least. And a walk that meets a group
-// passing that look in vain, as a numbered guest among players whose names differ in their first
-// letters does, looks from then on where the wanted key's own bytes are rarest. Which positions are
-// looked at first changes no answer, only how soon a group is left.
-//
-// The positions looked at first, in the order they lie in a key.
-inline constexpr std::size_t FIRST_LOOK_POSITIONS = 4;
+// Three positions: a group's look is then six instructions and two ANDs,
+// and every fourth would cost more than the look-alikes it keeps out (four
+// cost 1.1 times the instructions per message of three on 1,000 syllable
+// names, docs/performance.md).
+inline constexpr std::size_t FIRST_LOOK_POSITIONS = 3;
+
+// Positions in a key, in the order they lie in it.
 using look_positions = std::array<std::size_t, FIRST_LOOK_POSITIONS>;
-inline constexpr look_positions FIRST_POSITIONS = {0, 1, 2, 3};
 
 struct key_positions {
   std::uint64_t keys = 0;  // how many keys are counted
   // holders[b][v]: how many keys hold the byte value v at position b.
   std::uint32_t holders[RECIPIENT_KEY_SIZE][256] = {};
-  // The sum over v of holders[b][v] squared: how alike the keys are at b,
-  // the chance that two keys hold the same byte there times keys squared. A
-  // position that only some keys reach, or where most keys hold the same
-  // letter, counts as the poor filter it is.
-  std::uint64_t alike[RECIPIENT_KEY_SIZE] = {};
-  // The positions looked at first (choose_first_look): where sampled keys
-  // agree least, or the first positions when those are about as good.
-  // `alike` breaks ties.
-  look_positions looked_at_first = FIRST_POSITIONS;
+  // Where the walk looks first, once chosen (choose_first_look).
+  look_positions looked_at_first = {0, 1, 2};
 };
 
 // Counts the bytes of a new node's key.
 void count_key_bytes(key_positions& positions, const unsigned char* bytes);
 
-// A sample of the index's keys, taken by stride from every block.
-inline constexpr std::size_t SAMPLED_KEYS = 4096;
+// A sample of the index's keys. 4,096: its pairs then tell agreements as
+// rare as one in 16 million, while choosing from it costs about 2 million
+// instructions, a small part of the walks of an index that large.
+inline constexpr std::size_t SAMPLED_KEYS = 1024;
 using sampled_keys = unsigned char[SAMPLED_KEYS][RECIPIENT_KEY_SIZE];
 
-// Chooses positions.looked_at_first from `taken` sampled keys.
+// Chooses positions.looked_at_first from `taken` sampled keys (at most
+// SAMPLED_KEYS): one position at a time, each the one at which, with those
+// chosen before it, the fewest pairs of sampled keys agree, the earliest of
+// equal ones. Counting pairs at all the chosen positions at once, rather
+// than each position alone, tells positions that vary together (the letters
+// of a syllable, AAAA or BBBB) from positions that vary apart.
 void choose_first_look(key_positions& positions, const sampled_keys& sampled, std::size_t taken);
 
-// The four positions where the fewest keys hold the bytes that `key` holds
-// there.
+// The positions where the fewest keys hold the bytes that `key` holds there.
 look_positions rarest_positions(const key_positions& positions, padded_key key);

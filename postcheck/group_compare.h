@@ -1,9 +1,12 @@
-// The compare of a group of WALK_GROUP keys with the wanted one, in two
-// forms: SSE2 on x86-64, where every processor has it, and 64-bit words
-// elsewhere. The keys of a group are stored byte by byte: row b holds byte b
-// of each of the group's keys, so one compare tests one position of them
-// all. Everything here is inlined into the walk whatever the build's
-// optimisation: there is no link-time optimisation to do it across files.
+// The first look of the walk at a group of WALK_GROUP keys, in two forms:
+// SSE2 on x86-64, where every processor has it, and 64-bit words elsewhere.
+// A group's keys are stored byte by byte, row b holding byte b of each of
+// them, so that one compare tests one position of them all: the first look
+// compares a few rows (three chosen, or a small index's first four) with
+// the wanted key's bytes there, and tells the keys that match it in all of
+// them. Everything here is inlined into the walk whatever the build's
+// optimisation: at -O2 GCC would keep some of it in calls of its own, and
+// there is no link-time optimisation to inline it across files.
 #pragma once
 
 #include <bit>
@@ -11,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "first_look.h"
 #include "recipient_key.h"
 
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -18,135 +22,80 @@
 #include <emmintrin.h>
 #endif
 
-// The walk's first look is unrolled whatever the build's optimisation: GCC
-// unrolls it at -O3 but not at -O2, as distributions build, where it cost a
-// third more time.
-#define UNROLLED _Pragma("GCC unroll 16")
-
-// And the pieces of the walk's compare are inlined whatever the build: at -O2
-// GCC keeps the wanted key's sixteen vectors in a call of their own, and
-// the walk then reads them back from memory.
 #define ALWAYS_INLINE [[gnu::always_inline]] inline
 
-// The walk compares the keys of this many nodes at once, and only then looks
-// at the outcome, so that where a name is found costs no mispredicted branch
-// in a short list.
+// One vector compare tests a position of this many keys at once: a group.
 inline constexpr std::size_t WALK_GROUP = 16;
+static_assert(WALK_GROUP <= 32, "a group's outcome fits a 32-bit mask");
 
+// A group's keys: keys[b][j] is byte b of key j.
 using group_keys = unsigned char[RECIPIENT_KEY_SIZE][WALK_GROUP];
 
-// The compare, in two steps. The first look compares FIRST_LOOK_POSITIONS
-// positions of the keys of a group, all of the group's keys at once. Most
-// groups are left after it: no key of theirs matches the wanted one there.
-// With fewer positions, more groups would go on to the whole compare, and
-// which ones would be a branch guessed wrong every other time. The rest of
-// the compare then tells which keys, if any, equal the wanted one in every
-// position.
-//
-// The positions looked at first are four in a row where that filters about
-// as well, a group's bytes at them 64 bytes in a row, and otherwise any four:
-// names can vary at two places apart (AAAAx---y------). A group's rows lie
-// within its 256 bytes, so a first look reads at most four short runs of
-// them.
-
-// What follows gives, in two forms, the pieces of the compare:
-// - wanted_key and wanted_in_every_lane: byte b of the key, once for every key of a group;
-// - group_match: which keys of a group have matched so far, and
-//   match_at(match, keys, b, byte): compare one more position;
-// - matched(match): a bit per key that matched every position compared.
 #ifdef VECTOR_KEYS
-// bytes[b] holds byte b of the key in every lane.
-struct wanted_key {
-  __m128i bytes[RECIPIENT_KEY_SIZE];
-};
+// A byte of the wanted key in every lane.
+using key_lanes = __m128i;
+// The outcome of a first look: a lane of all ones for each key that matched.
+using group_hits = __m128i;
 
-ALWAYS_INLINE wanted_key wanted_in_every_lane(padded_key key) {
-  // From the words as they stand in registers: a 16-byte load of the two
-  // words just stored would wait for the stores to leave the core.
-  const __m128i whole = _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(key.words[0])),
-                                           _mm_cvtsi64_si128(static_cast<long long>(key.words[1])));
-  // Doubling each byte twice makes four copies of each, four bytes to a
-  // vector; a shuffle of dwords then fills a vector with one of them.
-  const __m128i pairs[2] = {_mm_unpacklo_epi8(whole, whole), _mm_unpackhi_epi8(whole, whole)};
-  wanted_key wanted;
-  for (std::size_t half = 0; half < 2; ++half) {
-    const __m128i quads[2] = {_mm_unpacklo_epi16(pairs[half], pairs[half]),
-                              _mm_unpackhi_epi16(pairs[half], pairs[half])};
-    for (std::size_t q = 0; q < 2; ++q) {
-      __m128i* four = wanted.bytes + 8 * half + 4 * q;
-      four[0] = _mm_shuffle_epi32(quads[q], 0x00);
-      four[1] = _mm_shuffle_epi32(quads[q], 0x55);
-      four[2] = _mm_shuffle_epi32(quads[q], 0xAA);
-      four[3] = _mm_shuffle_epi32(quads[q], 0xFF);
-    }
-  }
-  return wanted;
+ALWAYS_INLINE key_lanes in_every_lane(unsigned char byte) {
+  return _mm_set1_epi8(static_cast<char>(byte));
 }
 
-using key_byte_lanes = __m128i;
-
-// A lane of all ones for each key of the group that has matched so far.
-struct group_match {
-  __m128i lanes = _mm_set1_epi8(-1);
-};
-
-ALWAYS_INLINE void match_at(group_match& match, const unsigned char* row,
-                            const key_byte_lanes& byte) {
+ALWAYS_INLINE group_hits row_matches(const unsigned char* row, key_lanes byte) {
   static_assert(WALK_GROUP == 16, "one byte of every key of a group fills a vector");
-  const __m128i keys = _mm_load_si128(reinterpret_cast<const __m128i*>(row));
-  match.lanes = _mm_and_si128(match.lanes, _mm_cmpeq_epi8(keys, byte));
+  return _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(row)), byte);
 }
 
-ALWAYS_INLINE std::uint32_t matched(const group_match& match) {
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(match.lanes));
+ALWAYS_INLINE group_hits both(group_hits a, group_hits b) {
+  return _mm_and_si128(a, b);
+}
+
+ALWAYS_INLINE bool any_hit(group_hits a, group_hits b) {
+  return _mm_movemask_epi8(_mm_or_si128(a, b)) != 0;
+}
+
+// Bit j for key j of the group.
+ALWAYS_INLINE std::uint32_t hit_lanes(group_hits hits) {
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
 }
 #else
-// The same with 64-bit words, eight keys' bytes to a word. bytes[b] holds
-// byte b of the key in every byte.
-struct wanted_key {
-  std::uint64_t bytes[RECIPIENT_KEY_SIZE];
+// The same with 64-bit words, eight keys' bytes to a word.
+using key_lanes = std::uint64_t;
+// Per key byte: zero where the key matched at every position looked at.
+struct group_hits {
+  std::uint64_t differ[2];
 };
+inline constexpr std::size_t WORDS = WALK_GROUP / sizeof(std::uint64_t);
+static_assert(WORDS == 2);
 
-ALWAYS_INLINE wanted_key wanted_in_every_lane(padded_key key) {
-  unsigned char bytes[RECIPIENT_KEY_SIZE];
-  std::memcpy(bytes, key.words, sizeof bytes);
-  wanted_key wanted;
-  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
-    wanted.bytes[b] = bytes[b] * std::uint64_t{0x0101010101010101};
-  }
-  return wanted;
+ALWAYS_INLINE key_lanes in_every_lane(unsigned char byte) {
+  return byte * std::uint64_t{0x0101010101010101};
 }
 
-using key_byte_lanes = std::uint64_t;
+ALWAYS_INLINE group_hits row_matches(const unsigned char* row, key_lanes byte) {
+  group_hits hits;
+  std::memcpy(hits.differ, row, sizeof hits.differ);
+  hits.differ[0] ^= byte;
+  hits.differ[1] ^= byte;
+  return hits;
+}
 
-inline constexpr std::size_t WORDS = WALK_GROUP / sizeof(std::uint64_t);
-
-// Per key byte: zero while every byte of that key compared so far matched.
-struct group_match {
-  std::uint64_t differ[WORDS] = {};
-};
-
-ALWAYS_INLINE void match_at(group_match& match, const unsigned char* row,
-                            const key_byte_lanes& byte) {
-  UNROLLED
-  for (std::size_t w = 0; w < WORDS; ++w) {
-    std::uint64_t keys;
-    std::memcpy(&keys, row + w * sizeof keys, sizeof keys);
-    match.differ[w] |= keys ^ byte;
-  }
+ALWAYS_INLINE group_hits both(group_hits a, group_hits b) {
+  return {{a.differ[0] | b.differ[0], a.differ[1] | b.differ[1]}};
 }
 
 inline constexpr std::uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7F;
 
-// A word whose bytes are zero where the bytes of `word` are, 0x80 elsewhere:
-// exact for every byte, as no carry leaves a byte.
-inline std::uint64_t nonzero_bytes(std::uint64_t word) {
-  return (((word & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | word) & ~LOW_SEVEN_BITS;
+ALWAYS_INLINE bool any_hit(group_hits a, group_hits b) {
+  return (zero_byte_flags(a.differ[0]) | zero_byte_flags(a.differ[1]) |
+          zero_byte_flags(b.differ[0]) | zero_byte_flags(b.differ[1])) != 0;
 }
 
-// Bit k set when byte k of `word`, counted in memory order, is zero.
+// Bit k set when byte k of `word`, counted in memory order, is zero; exact
+// for every byte, as no carry leaves a byte.
 inline std::uint32_t zero_byte_mask(std::uint64_t word) {
-  const std::uint64_t zeros = ~nonzero_bytes(word) & ~LOW_SEVEN_BITS;
+  const std::uint64_t nonzero = (((word & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | word);
+  const std::uint64_t zeros = ~nonzero & ~LOW_SEVEN_BITS;
   // Each byte's flag moves to its own bit of the top byte; no two products
   // meet.
   auto mask = static_cast<std::uint32_t>(((zeros >> 7) * 0x0102040810204080u) >> 56);
@@ -161,24 +110,72 @@ inline std::uint32_t zero_byte_mask(std::uint64_t word) {
   return mask;
 }
 
-ALWAYS_INLINE std::uint32_t matched(const group_match& match) {
-  static_assert(WORDS == 2);
-  return zero_byte_mask(match.differ[0]) | zero_byte_mask(match.differ[1]) << 8;
+ALWAYS_INLINE std::uint32_t hit_lanes(group_hits hits) {
+  return zero_byte_mask(hits.differ[0]) | zero_byte_mask(hits.differ[1]) << 8;
 }
 #endif
-static_assert(WALK_GROUP <= 32, "a group's outcome fits a 32-bit mask");
 
-// The rest of the compare of a group whose keys in `match` passed the first
-// look, from position FROM on: the keys that equal the wanted one.
-template <std::size_t FROM>
-ALWAYS_INLINE std::uint32_t compare_from(const group_keys& keys, const wanted_key& wanted,
-                                         group_match match) {
-  // Not unrolled: at -O3 that took 1.08 times as long for random names
-  // (the wanted key's vectors no longer stay in registers), and -O2 is as
-  // fast without it (fastest of 30 rounds against the build before: 0.95 at
-  // -O3, 0.98 at -O2).
-  for (std::size_t b = FROM; b < RECIPIENT_KEY_SIZE; ++b) {
-    match_at(match, keys[b], wanted.bytes[b]);
+// What the first look compares: the rows of a group at the positions looked
+// at first, as byte offsets within its keys, and the wanted key's byte at
+// each, in every lane.
+struct group_look {
+  static constexpr std::size_t COUNT = FIRST_LOOK_POSITIONS;
+  std::size_t rows[COUNT];
+  key_lanes bytes[COUNT];
+};
+
+ALWAYS_INLINE group_look look_for(const padded_key& key, const look_positions& positions) {
+  // The key's bytes read from memory: a byte at a position known only when
+  // running costs one load there, against a choice of word and a shift.
+  unsigned char bytes[RECIPIENT_KEY_SIZE];
+  store_key(key, bytes);
+  group_look look;
+  for (std::size_t i = 0; i < group_look::COUNT; ++i) {
+    look.rows[i] = positions[i] * WALK_GROUP;
+    look.bytes[i] = in_every_lane(bytes[positions[i]]);
   }
-  return matched(match);
+  return look;
+}
+
+// The look of a small index, at its first four positions, whose rows are
+// known when compiling: there a walk is too short for its set-up not to
+// count, and a fourth row costs less than the look-alikes that three would
+// let through among names that share their first letters.
+struct first_positions_look {
+  static constexpr std::size_t COUNT = 4;
+  static constexpr std::size_t rows[COUNT] = {0, WALK_GROUP, 2 * WALK_GROUP, 3 * WALK_GROUP};
+  key_lanes bytes[COUNT];
+};
+
+ALWAYS_INLINE first_positions_look look_at_first_positions(const padded_key& key) {
+  first_positions_look look;
+#ifdef VECTOR_KEYS
+  if constexpr (std::endian::native == std::endian::little) {
+    // Each of the first four bytes doubled twice, a dword each, then each
+    // dword in every lane: seven instructions from a register, no memory.
+    __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(key.front));
+    bytes = _mm_unpacklo_epi8(bytes, bytes);
+    bytes = _mm_unpacklo_epi16(bytes, bytes);
+    look.bytes[0] = _mm_shuffle_epi32(bytes, 0x00);
+    look.bytes[1] = _mm_shuffle_epi32(bytes, 0x55);
+    look.bytes[2] = _mm_shuffle_epi32(bytes, 0xAA);
+    look.bytes[3] = _mm_shuffle_epi32(bytes, 0xFF);
+    return look;
+  }
+#endif
+  for (std::size_t i = 0; i < first_positions_look::COUNT; ++i) {
+    look.bytes[i] = in_every_lane(key_byte(key, i));
+  }
+  return look;
+}
+
+// The first look at the group whose keys start at `keys`.
+template <class Look>
+ALWAYS_INLINE group_hits first_look_at(const unsigned char* keys, const Look& look) {
+  group_hits hits = row_matches(keys + look.rows[0], look.bytes[0]);
+#pragma GCC unroll 4
+  for (std::size_t i = 1; i < Look::COUNT; ++i) {
+    hits = both(hits, row_matches(keys + look.rows[i], look.bytes[i]));
+  }
+  return hits;
 }

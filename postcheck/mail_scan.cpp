@@ -1,3 +1,5 @@
+// The scan of the mail file: its whole records, read a block at a time, and
+// each waiting message among them given to the index.
 #include "mail_scan.h"
 
 scan_result index_mail_records(recipient_index& index, const unsigned char* records,
@@ -8,30 +10,27 @@ scan_result index_mail_records(recipient_index& index, const unsigned char* reco
     if (record.mark != WAITING_MARK) {
       continue;
     }
-    const std::int64_t offset =
-        (first_record + static_cast<std::int64_t>(i)) * static_cast<std::int64_t>(MAIL_RECORD_SIZE);
-    switch (index_name_field(index, record.recipient, offset)) {
-      case index_result::indexed:
-        break;
-      case index_result::out_of_memory:
-        return scan_result::out_of_memory;
-      case index_result::too_large:
-        return scan_result::too_large;
+    const index_result indexed =
+        index_name_field(index, record.recipient, first_record + static_cast<std::int64_t>(i));
+    if (indexed != index_result::indexed) {
+      return indexed == index_result::too_large ? scan_result::too_large
+                                                : scan_result::out_of_memory;
     }
   }
   return scan_result::complete;
 }
 
 namespace {
-// Big reads keep the syscall count low; a whole number of records per read
-// means a record never straddles two reads.
+// A whole number of records per read, so that a record never straddles two
+// reads, near 128 KiB: reads of 32 KiB cost 0.6 more instructions per
+// message, in system calls, and reads of 512 KiB only 0.2 fewer.
 constexpr std::size_t RECORDS_PER_READ = 1311;
-unsigned char read_buffer[RECORDS_PER_READ * MAIL_RECORD_SIZE];
 }  // namespace
 
 scan_result scan_mail_stream(std::FILE* mail, recipient_index& index) {
-  // Reads go straight into read_buffer; a stdio buffer in between would only
-  // add a copy.
+  // Reads go straight into read_buffer, on the stack so that two scans
+  // never share it; a stdio buffer in between would only add a copy.
+  unsigned char read_buffer[RECORDS_PER_READ * MAIL_RECORD_SIZE];
   std::setvbuf(mail, nullptr, _IONBF, 0);
   std::int64_t first_record = 0;
   for (;;) {

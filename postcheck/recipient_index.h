@@ -27,31 +27,38 @@
 
 struct recipient_node {
   // The key, zero-padded to RECIPIENT_KEY_SIZE bytes so that two keys are
-  // equal exactly when all their bytes are. It is stored with the keys of
-  // the node's group, byte b at key[b * WALK_GROUP]; node_key gathers it.
-  const unsigned char* key;
+  // equal exactly when all their bytes are. A copy of it, byte by byte, is
+  // stored with the keys of the node's group, for the walk's first look;
+  // this one confirms a key that passed it.
+  unsigned char key[RECIPIENT_KEY_SIZE];
   std::uint32_t refs;  // the number of the newest reference; never NO_REF
   recipient_node* next;
 };
 
-// A few hundred names fill a node block; a small index then costs one block.
-inline constexpr std::size_t GROUPS_PER_BLOCK = 16;
+// 256 groups to a block, 4,096 nodes in 192 KiB: a walk then steps from
+// block to block seldom enough not to count (64 groups cost 1.3% more
+// instructions per message for 10,000 names, 16 groups 4.7% more for
+// 1,000), and a small index takes only the pages of it that it fills, as
+// calloc leaves the others to the system.
+inline constexpr std::size_t GROUPS_PER_BLOCK = 256;
 inline constexpr std::size_t NODES_PER_BLOCK = GROUPS_PER_BLOCK * WALK_GROUP;
 
 struct node_block {
-  node_block* older;  // the block carved before this one, or null
-  std::size_t count;  // nodes carved so far; the rest are zero bytes, whose
-                      // empty key equals no name
+  node_block* older;     // the block carved before this one, or null
+  std::size_t count;     // nodes carved so far; the rest are zero bytes, whose
+                         // empty key equals no name
+  std::size_t keys_end;  // the end of the carved groups' keys, in bytes
   // The keys, a group of WALK_GROUP nodes at a time and byte by byte:
   // keys[g][b][j] is byte b of the key of nodes[g * WALK_GROUP + j]. One
   // vector compare then tests byte b of a whole group's keys. They are kept
-  // apart from the nodes' links, so that a walk reads nothing but keys.
-  alignas(WALK_GROUP) unsigned char keys[GROUPS_PER_BLOCK][RECIPIENT_KEY_SIZE][WALK_GROUP];
+  // apart from the nodes, so that a walk reads nothing but keys until a key
+  // passes the first look.
+  alignas(WALK_GROUP) group_keys keys[GROUPS_PER_BLOCK];
   recipient_node nodes[NODES_PER_BLOCK];
 };
 
-// The key of `node`, gathered from its group: RECIPIENT_KEY_SIZE bytes, the
-// name's characters followed by zero bytes.
+// The key of `node`: RECIPIENT_KEY_SIZE bytes, the name's characters
+// followed by zero bytes.
 std::array<char, RECIPIENT_KEY_SIZE> node_key(const recipient_node& node);
 
 struct recipient_index {
@@ -90,8 +97,9 @@ enum class index_result {
 index_result index_message(recipient_index& index, std::string_view name, std::int64_t offset);
 
 // index_message for the name in a record's name field, which ends at its
-// first zero byte or runs on. The caller guarantees RECIPIENT_KEY_SIZE
-// readable bytes at `field`; no byte past them is read, as none could make a
+// first zero byte or runs on, of the record numbered `record`: its offset is
+// OFFSET_STEP times that. The caller guarantees RECIPIENT_KEY_SIZE readable
+// bytes at `field`; no byte past them is read, as none could make a
 // difference: a name without a zero byte among them is longer than any key.
 index_result index_name_field(recipient_index& index, const unsigned char* field,
-                              std::int64_t offset);
+                              std::int64_t record);

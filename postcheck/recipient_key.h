@@ -1,7 +1,6 @@
 // Keys: the first RECIPIENT_KEY_MAX characters of a name, zero-padded to
-// RECIPIENT_KEY_SIZE bytes so that two keys are equal exactly when all their
-// bytes are; and the byte tricks that make one from a name or a record's
-// name field.
+// RECIPIENT_KEY_SIZE bytes, so that two keys are equal exactly when all their
+// bytes are; and the word tricks that make one from a record's name field.
 #pragma once
 
 #include <bit>
@@ -15,67 +14,85 @@ inline constexpr std::size_t RECIPIENT_KEY_MAX = 15;
 inline constexpr std::size_t RECIPIENT_KEY_SIZE = RECIPIENT_KEY_MAX + 1;
 static_assert(RECIPIENT_KEY_SIZE == 2 * sizeof(std::uint64_t), "a key compares as two words");
 
-// A key as two words, zero-padded: two keys are equal exactly when both words
-// are.
+// A key as two words, in memory order, each loaded in the host's order: two
+// keys are equal exactly when both words are. Two words rather than an
+// array, so that a key stays in registers.
 struct padded_key {
-  std::uint64_t words[2];
+  std::uint64_t front;  // bytes 0 to 7
+  std::uint64_t back;   // bytes 8 to 15
 };
+
+inline bool operator==(const padded_key& a, const padded_key& b) {
+  return ((a.front ^ b.front) | (a.back ^ b.back)) == 0;
+}
+
+inline std::uint64_t load_word(const unsigned char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The key stored at `bytes`, RECIPIENT_KEY_SIZE of them.
+inline padded_key key_at(const unsigned char* bytes) {
+  return {load_word(bytes), load_word(bytes + sizeof(std::uint64_t))};
+}
+
+inline void store_key(const padded_key& key, unsigned char* bytes) {
+  std::memcpy(bytes, &key.front, sizeof key.front);
+  std::memcpy(bytes + sizeof key.front, &key.back, sizeof key.back);
+}
+
+// Byte b of the key.
+inline unsigned char key_byte(const padded_key& key, std::size_t b) {
+  const std::uint64_t word = b < sizeof key.front ? key.front : key.back;
+  const std::size_t in_word = b % sizeof word;
+  const std::size_t shift =
+      8 * (std::endian::native == std::endian::little ? in_word : sizeof word - 1 - in_word);
+  return static_cast<unsigned char>(word >> shift);
+}
+
+// The high bit of each byte of `word` that is zero, and maybe of some bytes
+// above a zero one, which a borrow reaches: exact for the lowest zero byte,
+// and zero exactly when there is none.
+inline std::uint64_t zero_byte_flags(std::uint64_t word) {
+  return (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+}
 
 // The key a name is filed under: its first RECIPIENT_KEY_MAX characters.
 inline padded_key key_of(std::string_view name) {
   const std::size_t kept = name.size() < RECIPIENT_KEY_MAX ? name.size() : RECIPIENT_KEY_MAX;
-  char bytes[RECIPIENT_KEY_SIZE] = {};
+  unsigned char bytes[RECIPIENT_KEY_SIZE] = {};
   std::memcpy(bytes, name.data(), kept);
-  padded_key key{{0, 0}};
-  std::memcpy(key.words, bytes, sizeof key.words);
-  return key;
+  return key_at(bytes);
 }
 
-// The bytes of `word` before the first zero byte, in memory order, and
-// whether there was one. Words are loaded from memory in the host's order.
-inline std::uint64_t keep_before_zero(std::uint64_t word, bool& found_zero) {
-  if constexpr (std::endian::native == std::endian::little) {
-    // The lowest byte whose high bit survives this is the first zero byte;
-    // bytes above it may be flagged too, but they are cut anyway.
-    constexpr std::uint64_t ONES = 0x0101010101010101u;
-    constexpr std::uint64_t HIGHS = 0x8080808080808080u;
-    const std::uint64_t zeros = (word - ONES) & ~word & HIGHS;
-    found_zero = zeros != 0;
-    if (!found_zero) {
-      return word;
-    }
-    const int kept_bits = std::countr_zero(zeros) & ~7;
-    return kept_bits == 0 ? 0 : word & (~std::uint64_t{0} >> (64 - kept_bits));
-  } else {
-    unsigned char bytes[sizeof word];
-    std::memcpy(bytes, &word, sizeof word);
-    found_zero = false;
-    for (unsigned char& byte : bytes) {
-      found_zero = found_zero || byte == 0;
-      byte = found_zero ? 0 : byte;
-    }
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-  }
-}
-
+// The key of the name in a record's name field, which ends at its first zero
+// byte or runs on past the key. The caller guarantees RECIPIENT_KEY_SIZE
+// readable bytes at `field`.
 inline padded_key key_of_field(const unsigned char* field) {
-  padded_key key{{0, 0}};
-  std::memcpy(key.words, field, sizeof key.words);
-  bool found_zero = false;
-  key.words[0] = keep_before_zero(key.words[0], found_zero);
-  if (found_zero) {
-    key.words[1] = 0;
+  padded_key key = key_at(field);
+  if constexpr (std::endian::native == std::endian::little) {
+    // A word's lowest flagged byte is its first zero byte (bytes above it
+    // may be flagged too, but they are cut anyway); the bytes below it are
+    // kept: the flag's bit, moved down to that byte's lowest bit, less one.
+    const auto before = [](std::uint64_t flags) { return ((flags & (0 - flags)) >> 7) - 1; };
+    const std::uint64_t first = zero_byte_flags(key.front);
+    if (first != 0) {
+      return {key.front & before(first), 0};
+    }
+    const std::uint64_t second = zero_byte_flags(key.back);
+    // No zero byte in the key's bytes: a name too long to be a key, filed
+    // under its first RECIPIENT_KEY_MAX, the last byte cut.
+    key.back &= second != 0 ? before(second) : ~std::uint64_t{0} >> 8;
     return key;
+  } else {
+    unsigned char bytes[RECIPIENT_KEY_SIZE];
+    std::memcpy(bytes, field, sizeof bytes);
+    bool ended = false;
+    for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
+      ended = ended || bytes[b] == 0 || b == RECIPIENT_KEY_MAX;
+      bytes[b] = ended ? 0 : bytes[b];
+    }
+    return key_at(bytes);
   }
-  key.words[1] = keep_before_zero(key.words[1], found_zero);
-  if (!found_zero) {
-    // Sixteen bytes without an end: a name too long to be a key, filed
-    // under its first RECIPIENT_KEY_MAX.
-    char bytes[RECIPIENT_KEY_SIZE];
-    std::memcpy(bytes, key.words, sizeof bytes);
-    bytes[RECIPIENT_KEY_MAX] = '\0';
-    std::memcpy(key.words, bytes, sizeof bytes);
-  }
-  return key;
 }

@@ -1,3 +1,5 @@
+// The reference pool's memory: a chunk more at a time, and all of it at the
+// end.
 #include "ref_pool.h"
 
 #include <cstdlib>
@@ -9,26 +11,22 @@ ref_pool::~ref_pool() {
   std::free(chunks);
 }
 
-std::uint32_t ref_pool::add(message_ref ref) {
-  if (full()) {
-    return NO_REF;
-  }
-  if (count == chunk_count * REFS_PER_CHUNK) {
-    if (chunk_count == chunk_room) {
-      const std::size_t room = chunk_room > 0 ? 2 * chunk_room : 16;
-      auto* grown = static_cast<message_ref**>(std::realloc(chunks, room * sizeof *chunks));
-      if (grown == nullptr) {
-        return NO_REF;
-      }
-      chunks = grown;
-      chunk_room = room;
+bool ref_pool::grow() {
+  if (chunk_count == chunk_room) {
+    const std::size_t room = chunk_room > 0 ? 2 * chunk_room : 16;
+    auto* grown = static_cast<message_ref**>(std::realloc(chunks, room * sizeof *chunks));
+    if (grown == nullptr) {
+      return false;
     }
-    auto* chunk = static_cast<message_ref*>(std::malloc(REFS_PER_CHUNK * sizeof(message_ref)));
-    if (chunk == nullptr) {
-      return NO_REF;
-    }
-    chunks[chunk_count++] = chunk;
+    chunks = grown;
+    chunk_room = room;
   }
-  chunks[count / REFS_PER_CHUNK][count % REFS_PER_CHUNK] = ref;
-  return ++count;
+  auto* chunk = static_cast<message_ref*>(std::malloc(REFS_PER_CHUNK * sizeof(message_ref)));
+  if (chunk == nullptr) {
+    return false;
+  }
+  chunks[chunk_count++] = chunk;
+  free_slot = chunk;
+  chunk_end = chunk + REFS_PER_CHUNK;
+  return true;
 }
