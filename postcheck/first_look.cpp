@@ -49,6 +49,23 @@ std::uint64_t agreeing_pairs(const sampled_keys& sampled, const std::uint16_t* o
   return pairs;
 }
 
+// Orders the first `taken` of `order` by the sampled keys' byte at b,
+// keeping the order of keys with equal bytes; `scratch` holds as many.
+void sort_by_byte(const sampled_keys& sampled, std::uint16_t* order, std::uint16_t* scratch,
+                  std::size_t taken, std::size_t b) {
+  std::size_t starts[257] = {};
+  for (std::size_t i = 0; i < taken; ++i) {
+    ++starts[sampled[order[i]][b] + 1];
+  }
+  for (std::size_t v = 1; v <= 256; ++v) {
+    starts[v] += starts[v - 1];
+  }
+  for (std::size_t i = 0; i < taken; ++i) {
+    scratch[starts[sampled[order[i]][b]]++] = order[i];
+  }
+  std::copy(scratch, scratch + taken, order);
+}
+
 }  // namespace
 
 void count_key_bytes(key_positions& positions, const unsigned char* bytes) {
@@ -67,6 +84,7 @@ void choose_first_look(key_positions& positions, const sampled_keys& sampled, st
   // index is never sorted.
   static_assert(SAMPLED_KEYS <= UINT16_MAX + 1, "a sampled key's place fits 16 bits");
   std::uint16_t order[SAMPLED_KEYS];
+  std::uint16_t scratch[SAMPLED_KEYS];
   for (std::size_t i = 0; i < taken; ++i) {
     order[i] = static_cast<std::uint16_t>(i);
   }
@@ -85,12 +103,14 @@ void choose_first_look(key_positions& positions, const sampled_keys& sampled, st
       }
     }
     chosen |= 1u << best;
-    const padded_key mask = byte_mask(chosen);
-    std::sort(order, order + taken, [&](std::uint16_t a, std::uint16_t c) {
-      const padded_key x = bytes_at(sampled[a], mask);
-      const padded_key y = bytes_at(sampled[c], mask);
-      return x.front != y.front ? x.front < y.front : x.back < y.back;
-    });
+    // Sorted by the bytes at every position chosen, a position at a time
+    // from the last: each a stable counting sort, which keeps the order of
+    // the positions sorted before it among keys equal at it.
+    for (std::uint32_t left = chosen; left != 0;) {
+      const auto b = static_cast<std::size_t>(31 - std::countl_zero(left));
+      left &= ~(1u << b);
+      sort_by_byte(sampled, order, scratch, taken, b);
+    }
   }
   for (std::size_t& position : positions.looked_at_first) {
     position = static_cast<std::size_t>(std::countr_zero(chosen));
