@@ -6,7 +6,7 @@ set grid
 set key below
 
 set output pictures."/bench-size.svg"
-set title "Time against file size (medians, warm page cache)"
+set title "Time against file size (fastest of the rounds, warm page cache)"
 set xlabel "file size (MB)"
 set ylabel "time (ms)"
 set xrange [0:*]
@@ -17,7 +17,7 @@ plot data."/rosterlist.dat" with linespoints lw 2 pt 7 title "rosterlist, player
      data."/cat-mail.dat" with linespoints lw 2 pt 4 dt 2 title "cat, mail files"
 
 set output pictures."/bench-names.svg"
-set title "postcheck: time against the number of distinct names (medians)"
+set title "postcheck: time against the number of distinct names (fastest of the rounds)"
 set xlabel "distinct names"
 set ylabel "time (ms)"
 set logscale xy

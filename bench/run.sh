@@ -1,38 +1,54 @@
 #!/usr/bin/env bash
 # Whole-process timings of both tools against `cat FILE >/dev/null` of the
-# same file, side by side in the same rounds (bench/interleave.py), with a
-# warm page cache.
-# Prints the table of the fastest runs and their ratios, the growth from 1x
-# to 4x the file, and peak memory; writes every figure to
-# build/bench/results.csv, draws
-# build/bench/bench-size.svg (time against file size) and
-# build/bench/bench-names.svg (postcheck's time against the number of
-# distinct names) with gnuplot, and runs the micro-benchmarks into
-# build/bench/micro.txt. Installs what it needs and is missing (Debian
-# packages), with apt-get, as root or through sudo.
+# same file, with a warm page cache, and instructions counted beside them.
+#
+# The method, for every figure: the commands of a row run side by side in
+# rounds (bench/interleave.py), each round running every command once in a
+# shuffled order, and a command's figure is the fastest of its rounds: the
+# work is the same every time, and a shared machine's noise can only slow a
+# run down. In the same rounds each tool runs on an empty file too: the
+# start-up that every run pays, shown beside the ratios. For postcheck,
+# valgrind's callgrind counts the instructions per waiting message (less
+# those on the empty file), the same on every run (bench/instructions.py).
+#
+# Prints the tables, the growth from 1x to 4x the file and peak memory;
+# writes every figure to build/bench/results.csv (and those of the other
+# builds to build/bench/others.csv), draws build/bench/bench-size.svg (time
+# against file size) and build/bench/bench-names.svg (postcheck's time
+# against the number of distinct names) with gnuplot, and runs the
+# micro-benchmarks into build/bench/micro.txt. Installs what it needs and is
+# missing (Debian packages), with apt-get, as root or through sudo.
 #
 # Besides the release preset's programs, it builds them the ways users do
 # and times each against the release build in the same rounds, case by case:
 # the default preset, Debian's flags (dpkg-buildflags, build type None), a
 # plain `cmake -B` with no build type, and clang at -O2.
 #
-# BENCH_RUNS (default 30) runs per command; BENCH_DATA (default
+# BENCH_RUNS (default 30) rounds per row; BENCH_DATA (default
 # build/bench-data) holds the generated files, kept between runs;
-# BENCH_BEFORE, a folder holding postcheck/postcheck and
-# rosterlist/rosterlist of another build, times those in the same rounds
-# too, as "before"; BENCH_DOCS=1 copies the pictures into docs/, where
-# the performance page shows them.
+# BENCH_BEFORE, folders of other builds, each holding postcheck/postcheck
+# and rosterlist/rosterlist, as NAME=DIR (a bare DIR is named "before"),
+# times and counts those in the same rounds, a column each; BENCH_DOCS=1
+# copies the pictures into docs/, where the performance page shows them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${BENCH_RUNS:-30}
 data=${BENCH_DATA:-build/bench-data}
-before=${BENCH_BEFORE:-}
 out=build/bench
+# The other builds: names and folders.
+before_names=() before_dirs=()
+for entry in ${BENCH_BEFORE:-}; do
+  case $entry in
+    *=*) before_names+=("${entry%%=*}") before_dirs+=("${entry#*=}") ;;
+    *) before_names+=(before) before_dirs+=("$entry") ;;
+  esac
+done
 echo "The benchmark writes 3.4 GB of data files into $data, kept for the next run,"
-echo "and takes three to five minutes with $runs runs per command on a 2-core machine."
+echo "and takes about 15 minutes with $runs rounds per row on a 2-core machine."
 
 . scripts/install_missing.sh
-install_missing cmake g++ clang-14 dpkg-dev ninja-build python3 time gnuplot-nox libbenchmark-dev
+install_missing cmake g++ clang-14 dpkg-dev ninja-build python3 time gnuplot-nox libbenchmark-dev \
+  valgrind
 
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
@@ -60,8 +76,9 @@ build_programs clang CC=clang-14 CXX=clang++-14 CXXFLAGS=-O2 \
   cmake -S . -B "$builds/clang" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF
 mkdir -p "$data" "$out/plot"
 rm -f "$out"/plot/*.dat
-echo "case,tool,file_mb,names,fastest_ms,cat_fastest_ms,ratio,random_fastest_ms,ratio_to_random" \
+echo "case,tool,file_mb,names,fastest_ms,cat_fastest_ms,ratio,random_fastest_ms,ratio_to_random,startup_ms,instructions_per_message" \
   >"$out/results.csv"
+echo "case,build,fastest_ms,instructions_per_message" >"$out/others.csv"
 
 # generate NAME KIND ARGS...: `gendata KIND FILE ARGS...` once, into
 # $data/NAME; gendata's count of waiting messages is kept beside it.
@@ -117,69 +134,104 @@ side_by_side() {
   python3 bench/interleave.py "$runs" 3 "${output:-null}" "$csv" "${pairs[@]}"
 }
 
-# versus_cat CASE TOOL FILE NAMES ARGS...: the tool (and the build before,
-# if any) against cat on FILE, in the same rounds, their output into
-# /dev/null, or into a pipe when $output is pipe. Sets $tool_ms, $cat_ms and
-# $file_mb, prints a table row and adds it to the CSV.
-versus_cat() {
-  local title=$1 tool=$2 file=$3 names=$4
+# waiting NAME: the waiting messages in $data/NAME, as gendata counted them.
+waiting() { awk 'NR == 1 { print $3 }' "$data/$1.summary"; }
+
+# per_message PROGRAM NAME ARGS...: instructions per waiting message of
+# `PROGRAM $data/NAME ARGS...`, less those on the empty file (callgrind).
+per_message() {
+  local program=$1 name=$2
+  shift 2
+  python3 bench/instructions.py "$program" "$data/empty" "$data/$name" "$(waiting "$name")" "$@"
+}
+
+# befores_text CSV TOOL TITLE NAME ARGS...: the other builds' figures in
+# CSV as text for a row, their instructions too for postcheck, and in
+# others.csv; NAME is the data file's.
+befores_text() {
+  local csv=$1 tool=$2 title=$3 name=$4 i text="" ms instructions=""
   shift 4
-  local csv
+  for i in "${!before_names[@]}"; do
+    ms=$(fastest "${before_names[i]}" "$csv")
+    if [ "$tool" = postcheck ]; then
+      instructions=$(per_message "${before_dirs[i]}/postcheck/postcheck" "$name" "$@")
+    fi
+    text+=$(printf '   %s %8.1f ms%s' "${before_names[i]}" "$ms" \
+      "${instructions:+, $instructions instructions per message}")
+    echo "\"$title\",${before_names[i]},$ms,$instructions" >>"$out/others.csv"
+  done
+  printf '%s' "$text"
+}
+
+# versus_cat CASE TOOL NAME NAMES ARGS...: the tool (and the other builds,
+# if any) against cat on the data file NAME, with the tool's start-up on
+# the empty file, in the same rounds, their output into /dev/null, or into
+# a pipe when $output is pipe. Sets $tool_ms, $cat_ms and $file_mb, prints
+# a table row and adds it to the CSV.
+versus_cat() {
+  local title=$1 tool=$2 name=$3 names=$4
+  shift 4
+  local file=$data/$name csv i
   csv=$(mktemp)
-  local commands=(-n cat "cat $file" -n tool "$bin/$tool/$tool $file $*")
-  if [ -n "$before" ]; then commands+=(-n before "$before/$tool/$tool $file $*"); fi
+  local commands=(-n cat "cat $file" -n tool "$bin/$tool/$tool $file $*"
+    -n startup "$bin/$tool/$tool $data/empty $*")
+  for i in "${!before_names[@]}"; do
+    commands+=(-n "${before_names[i]}" "${before_dirs[i]}/$tool/$tool $file $*")
+  done
   cat "$file" >/dev/null # into the page cache
   side_by_side "$csv" "${commands[@]}"
   cat_ms=$(fastest cat "$csv")
   tool_ms=$(fastest tool "$csv")
   file_mb=$(megabytes "$file")
-  local ratio before_text=""
+  local ratio startup_ms instructions=""
   ratio=$(awk -v t="$tool_ms" -v c="$cat_ms" 'BEGIN { printf "%.2f", t / c }')
-  if [ -n "$before" ]; then
-    local before_ms
-    before_ms=$(fastest before "$csv")
-    before_text=$(awk -v b="$before_ms" -v c="$cat_ms" \
-      'BEGIN { printf "   before %8.1f ms %6.2fx", b, b / c }')
+  startup_ms=$(fastest startup "$csv")
+  if [ "$tool" = postcheck ]; then
+    instructions=$(per_message "$bin/postcheck/postcheck" "$name" "$@")
   fi
-  printf '%-46s cat %7.1f ms   tool %8.1f ms %6.2fx%s\n' "$title" "$cat_ms" "$tool_ms" "$ratio" \
-    "$before_text"
-  echo "$title,$tool,$file_mb,$names,$tool_ms,$cat_ms,$ratio,," >>"$out/results.csv"
+  printf '%-46s cat %7.1f ms   tool %8.1f ms %6.2fx%s   start-up %5.1f ms%s\n' "$title" \
+    "$cat_ms" "$tool_ms" "$ratio" "${instructions:+, $instructions instructions per message}" \
+    "$startup_ms" "$(befores_text "$csv" "$tool" "$title" "$name" "$@")"
+  echo "\"$title\",$tool,$file_mb,$names,$tool_ms,$cat_ms,$ratio,,,$startup_ms,$instructions" \
+    >>"$out/results.csv"
   rm -f "$csv"
 }
 
 # query NAME: the name gendata said to ask for in $data/NAME.
 query() { sed -n 's/^query: //p' "$data/$1.summary"; }
 
-# versus_random CASE FILE NAMES RANDOM_FILE: postcheck on FILE, asked for
-# the name its generator gave, against cat of FILE and against postcheck on
-# RANDOM_FILE, random names of the same counts, in the same rounds.
+# versus_random CASE NAME NAMES RANDOM_NAME: postcheck on the data file
+# NAME, asked for the name its generator gave, against cat of it and against
+# postcheck on RANDOM_NAME, random names of the same counts, in the same
+# rounds, with the start-up on the empty file.
 versus_random() {
-  local title=$1 file=$data/$2 names=$3 random=$data/$4
-  local csv
+  local title=$1 name=$2 names=$3 random=$4
+  local file=$data/$2 csv i
   csv=$(mktemp)
   # interleave.py splits a command as a shell would: the names are quoted, as
   # some hold blanks.
-  local commands=(-n cat "cat $file" -n random "$bin/postcheck/postcheck $random '$(query "$4")'"
-    -n tool "$bin/postcheck/postcheck $file '$(query "$2")'")
-  if [ -n "$before" ]; then
-    commands+=(-n before "$before/postcheck/postcheck $file '$(query "$2")'")
-  fi
-  cat "$file" "$random" >/dev/null
+  local commands=(-n cat "cat $file" -n random "$bin/postcheck/postcheck $data/$random '$(query "$random")'"
+    -n tool "$bin/postcheck/postcheck $file '$(query "$name")'"
+    -n startup "$bin/postcheck/postcheck $data/empty '$(query "$name")'")
+  for i in "${!before_names[@]}"; do
+    commands+=(-n "${before_names[i]}" "${before_dirs[i]}/postcheck/postcheck $file '$(query "$name")'")
+  done
+  cat "$file" "$data/$random" >/dev/null
   side_by_side "$csv" "${commands[@]}"
-  local cat_ms tool_ms random_ms before_text=""
+  local cat_ms tool_ms random_ms startup_ms instructions
   cat_ms=$(fastest cat "$csv")
   tool_ms=$(fastest tool "$csv")
   random_ms=$(fastest random "$csv")
-  if [ -n "$before" ]; then
-    before_text=$(awk -v b="$(fastest before "$csv")" -v t="$tool_ms" \
-      'BEGIN { printf "   before %8.1f ms, after/before %5.2f", b, t / b }')
-  fi
-  awk -v title="$title" -v c="$cat_ms" -v t="$tool_ms" -v r="$random_ms" -v extra="$before_text" \
-    'BEGIN { printf "%-46s cat %7.1f ms   tool %8.1f ms %6.2fx   random names %8.1f ms, %5.2fx%s\n",
-             title, c, t, t / c, r, t / r, extra }'
+  startup_ms=$(fastest startup "$csv")
+  instructions=$(per_message "$bin/postcheck/postcheck" "$name" "$(query "$name")")
+  awk -v title="$title" -v c="$cat_ms" -v t="$tool_ms" -v r="$random_ms" -v s="$startup_ms" \
+    -v i="$instructions" -v extra="$(befores_text "$csv" postcheck "$title" "$name" "$(query "$name")")" \
+    'BEGIN { printf "%-46s cat %7.1f ms   tool %8.1f ms %6.2fx, %s instructions per message   random names %8.1f ms, %5.2fx   start-up %5.1f ms%s\n",
+             title, c, t, t / c, i, r, t / r, s, extra }'
   awk -v title="$title" -v mb="$(megabytes "$file")" -v n="$names" -v c="$cat_ms" -v t="$tool_ms" \
-    -v r="$random_ms" 'BEGIN { printf "%s,postcheck,%s,%s,%s,%s,%.2f,%s,%.2f\n",
-                               title, mb, n, t, c, t / c, r, t / r }' >>"$out/results.csv"
+    -v r="$random_ms" -v s="$startup_ms" -v i="$instructions" \
+    'BEGIN { printf "\"%s\",postcheck,%s,%s,%s,%s,%.2f,%s,%.2f,%s,%s\n",
+                               title, mb, n, t, c, t / c, r, t / r, s, i }' >>"$out/results.csv"
   rm -f "$csv"
 }
 
@@ -194,23 +246,21 @@ peak_kib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 
 echo "== rosterlist, output to /dev/null"
 for size in 200k 400k 800k; do
-  file=$data/players-$size
-  versus_cat "rosterlist $size records" rosterlist "$file" ""
+  versus_cat "rosterlist $size records" rosterlist "players-$size" ""
   plot_point rosterlist "$file_mb" "$tool_ms"
   plot_point cat-players "$file_mb" "$cat_ms"
   case $size in 200k) small=$tool_ms ;; 800k) growth "$small" "$tool_ms" ;; esac
 done
 # Into a pipe, as to a pager or sort: the same path as into /dev/null, with
 # the pipe's own cost on both sides.
-output=pipe versus_cat "rosterlist 200k records, into a pipe" rosterlist "$data/players-200k" ""
+output=pipe versus_cat "rosterlist 200k records, into a pipe" rosterlist players-200k ""
 echo "  peak memory: $(peak_kib "$bin/rosterlist/rosterlist" "$data/empty") KiB (empty file)," \
   "$(peak_kib "$bin/rosterlist/rosterlist" "$data/players-200k") KiB (200k)," \
   "$(peak_kib "$bin/rosterlist/rosterlist" "$data/players-800k") KiB (800k)"
 
 echo "== postcheck, 70% of the records waiting, 10 names"
 for size in 1m 2m 4m; do
-  file=$data/mail-$size-10
-  versus_cat "postcheck $size records, 10 names" postcheck "$file" 10 Alal0
+  versus_cat "postcheck $size records, 10 names" postcheck "mail-$size-10" 10 Alal0
   plot_point postcheck "$file_mb" "$tool_ms"
   plot_point cat-mail "$file_mb" "$cat_ms"
   case $size in 1m) small=$tool_ms ;; 4m) growth "$small" "$tool_ms" ;; esac
@@ -219,15 +269,15 @@ done
 echo "== postcheck, distinct names"
 plot_point names-1m 10 "$small"
 for names in 100 1000 10000; do
-  versus_cat "postcheck 1m records, $names names" postcheck "$data/mail-1m-$names" "$names" Alal0
+  versus_cat "postcheck 1m records, $names names" postcheck "mail-1m-$names" "$names" Alal0
   plot_point names-1m "$names" "$tool_ms"
 done
 for names in 1000 3000 10000 30000 100000; do
   versus_cat "postcheck $names messages, each a name of its own" postcheck \
-    "$data/distinct-$names" "$names" Alal0
+    "distinct-$names" "$names" Alal0
   plot_point names-distinct "$names" "$tool_ms"
 done
-versus_cat "postcheck 160k messages, half to a long name" postcheck "$data/mail-160k-long" 2 Alal0
+versus_cat "postcheck 160k messages, half to a long name" postcheck mail-160k-long 2 Alal0
 
 echo "== postcheck, shapes of name: 1m records, 1,000 names, 70% waiting"
 for shape in "${shapes[@]}"; do
@@ -239,34 +289,44 @@ for shape in random numbered; do
     distinct-50000-random
 done
 
-# versus_builds CASE TOOL FILE ARGS...: the tool as each build makes it, in
-# the same rounds, each against the release build.
+# versus_builds CASE TOOL NAME [QUERY]: the tool as each build makes it, on
+# the data file NAME (and postcheck asked for QUERY), in the same rounds,
+# each against the release build, with postcheck's instructions per waiting
+# message beside each.
 versus_builds() {
-  local title=$1 tool=$2 file=$3
-  shift 3
-  local csv name commands=(-n release "$bin/$tool/$tool $file $*")
+  local title=$1 tool=$2 name=$3 query=("${@:4}")
+  local file=$data/$name csv build
+  # interleave.py splits a command as a shell would: the query is quoted.
+  local argument=${query:+ \'$query\'}
+  local commands=(-n release "$bin/$tool/$tool $file$argument")
   csv=$(mktemp)
-  for name in "${other_builds[@]}"; do
-    commands+=(-n "$name" "$builds/$name/$tool/$tool $file $*")
+  for build in "${other_builds[@]}"; do
+    commands+=(-n "$build" "$builds/$build/$tool/$tool $file$argument")
   done
   cat "$file" >/dev/null
   side_by_side "$csv" "${commands[@]}"
-  local release_ms row
+  local release_ms row instructions=""
   release_ms=$(fastest release "$csv")
-  row=$(printf '%-46s release %7.1f ms' "$title" "$release_ms")
-  for name in "${other_builds[@]}"; do
-    row+=$(awk -v n="$name" -v t="$(fastest "$name" "$csv")" -v r="$release_ms" \
-      'BEGIN { printf "   %s %5.2fx", n, t / r }')
+  if [ "$tool" = postcheck ]; then
+    instructions=", $(per_message "$bin/postcheck/postcheck" "$name" "${query[@]}")"
+  fi
+  row=$(printf '%-46s release %7.1f ms%s' "$title" "$release_ms" "$instructions")
+  for build in "${other_builds[@]}"; do
+    if [ "$tool" = postcheck ]; then
+      instructions=", $(per_message "$builds/$build/postcheck/postcheck" "$name" "${query[@]}")"
+    fi
+    row+=$(awk -v n="$build" -v t="$(fastest "$build" "$csv")" -v r="$release_ms" -v i="$instructions" \
+      'BEGIN { printf "   %s %5.2fx%s", n, t / r, i }')
   done
   echo "$row"
   rm -f "$csv"
 }
 
-echo "== the builds users make, each against the release preset's"
-versus_builds "postcheck 1m records, 1,000 random names" postcheck "$data/shape-1m-random" \
-  "'$(query shape-1m-random)'"
-versus_builds "postcheck 1m records, 10 names" postcheck "$data/mail-1m-10" Alal0
-versus_builds "rosterlist 200k records" rosterlist "$data/players-200k"
+echo "== the builds users make, each against the release preset's (instructions per message)"
+versus_builds "postcheck 1m records, 1,000 random names" postcheck shape-1m-random \
+  "$(query shape-1m-random)"
+versus_builds "postcheck 1m records, 10 names" postcheck mail-1m-10 Alal0
+versus_builds "rosterlist 200k records" rosterlist players-200k
 
 echo "== postcheck memory"
 empty_kib=$(peak_kib "$bin/postcheck/postcheck" "$data/empty" Alal0 || true)

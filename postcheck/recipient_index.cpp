@@ -1,5 +1,6 @@
-// The recipient index: the insert of a message, the lookup, and the list's
-// blocks.
+// The recipient index: the insert of a message, which carves a node for a
+// new name and chooses where walks look first as the index grows, and the
+// lookup.
 #include "recipient_index.h"
 
 #include <bit>
@@ -8,36 +9,6 @@
 #include <cstring>
 
 #include "recipient_walk.h"
-
-std::array<char, RECIPIENT_KEY_SIZE> node_key(const recipient_node& node) {
-  std::array<char, RECIPIENT_KEY_SIZE> key;
-  std::memcpy(key.data(), node.key, sizeof node.key);
-  return key;
-}
-
-recipient_index::~recipient_index() {
-  while (newest_block != nullptr) {
-    node_block* older = newest_block->older;
-    std::free(newest_block);
-    newest_block = older;
-  }
-}
-
-namespace recipient_walk {
-
-recipient_node* walk_at_rarest(const recipient_index& index, padded_key key, node_block* block,
-                               std::size_t end) {
-  return walk_on<then::go_on>(index, key, look_for(key, rarest_positions(index.positions, key)),
-                              block, end);
-}
-
-recipient_node* walk_at_chosen(const recipient_index& index, padded_key key) {
-  node_block* const newest = index.newest_block;
-  return walk_on<then::look_at_rarest>(index, key, look_for(key, index.positions.looked_at_first),
-                                       newest, groups_end(newest));
-}
-
-}  // namespace recipient_walk
 
 namespace {
 

@@ -2,8 +2,7 @@
 // group of keys looked at first at a few positions and left when no key
 // matches there, a key that does confirmed whole. Everything is in a header
 // so that the insert, the path of every waiting message, inlines it; only
-// the walks that are long anyway are calls. Included by
-// recipient_index.cpp alone.
+// the walks that are long anyway are calls.
 #pragma once
 
 #include <bit>
@@ -12,8 +11,8 @@
 
 #include "first_look.h"
 #include "group_compare.h"
-#include "recipient_index.h"
 #include "recipient_key.h"
+#include "recipient_list.h"
 
 namespace recipient_walk {
 
@@ -61,7 +60,7 @@ ALWAYS_INLINE recipient_node* confirmed(node_block* block, std::size_t group, st
 // What a walk does when a group passes the first look in vain.
 enum class then { look_at_rarest, go_on };
 
-// The walks that are calls, defined in recipient_index.cpp: from group
+// The walks that are calls (recipient_walk.cpp): from group
 // `end` of `block` on, looking first where the wanted key's bytes are rarest
 // (most walks never come here, and those that do have a long way to go);
 // and the walk of a larger index, long enough that the call costs nothing

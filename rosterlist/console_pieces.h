@@ -12,16 +12,16 @@ inline constexpr std::size_t CONSOLE_PIECE_MOST = std::size_t{1} << 16;
 // `most` bytes; otherwise just after the last line end within its first
 // `most` bytes, so that a piece holds whole lines; and should no line end
 // be there, at the last character boundary within them, as
-// `character_bytes(lead)` (the length of the character that a lead byte
+// `bytes_of_lead(lead)` (the length of the character that a lead byte
 // starts, in the code page the text is in) reads the text. Never 0 for a
 // text that is not empty, as long as `most` is at least the longest
 // character.
 //
 // A line end always ends a character: in the double-byte code pages a
 // trail byte is at least 0x40, and in UTF-8 at least 0x80.
-template <class CharacterBytes>
+template <class BytesOfLead>
 std::size_t console_piece_end(const char* text, std::size_t length, std::size_t most,
-                              CharacterBytes character_bytes) {
+                              BytesOfLead bytes_of_lead) {
   if (length <= most) {
     return length;
   }
@@ -34,7 +34,7 @@ std::size_t console_piece_end(const char* text, std::size_t length, std::size_t 
   // start, where the lead bytes are known to be leads.
   std::size_t end = 0;
   for (;;) {
-    const std::size_t next = end + character_bytes(static_cast<unsigned char>(text[end]));
+    const std::size_t next = end + bytes_of_lead(static_cast<unsigned char>(text[end]));
     if (next > most) {
       return end;
     }
