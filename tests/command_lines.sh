@@ -9,18 +9,17 @@ EMULATOR=$1 LAUNCH=$2 POSTCHECK=$3 ROSTERLIST=$4
 TOOL=("$EMULATOR" "$POSTCHECK")
 . "$(dirname "$0")/lib.sh"
 
-# The texts are compared exactly as written, CR LF line ends and the program
-# names of the command lines included.
-windows=0
 cd "$WORK" || exit 1
 mail_record -1 'Bren"' >q.dat
 player_record 1 4 27 15320 250000 1001 Aldric >p.dat
 listing=$(printf '%5d. ID: %5d (%c) [%2d %s] %-16s %9dg %9db' 1 1001 M 27 Wa Aldric 15320 250000)$'\r\n'
 
-# line TITLE STATUS STDOUT STDERR PROGRAM COMMAND_LINE
+# line TITLE STATUS STDOUT STDERR PROGRAM COMMAND_LINE: the texts are
+# compared exactly as written, CR LF line ends and the program names of the
+# command lines included.
 line() {
   printf '%s' "$6" >"$WORK/line"
-  expect "$1: $6" "$2" "$3" "$4" -- "$EMULATOR" "$LAUNCH" "$5" "$WORK/line"
+  as_is=1 expect "$1: $6" "$2" "$3" "$4" -- "$EMULATOR" "$LAUNCH" "$5" "$WORK/line"
 }
 
 line "a doubled quote inside quotes is one argument" 1 "" "" \

@@ -11,14 +11,17 @@
 EMULATOR=$1 ROSTERLIST=$2
 TOOL=("$EMULATOR" "$ROSTERLIST")
 . "$(dirname "$0")/lib.sh"
-on_terminal=$(dirname "$0")/on_terminal.py
+on_terminal=$TESTS/on_terminal.py
 
 # console_case TITLE LOCALE STORED SHOWN COLUMNS: as locale_case in
 # rosterlist/e2e.sh, the shown names in UTF-8 as the console draws them.
 console_case() {
-  local title=$1 locale=$2
-  if ! locale -a 2>/dev/null | grep -qix "${locale/UTF-8/utf8}"; then
-    echo "skip $title: locale $locale is missing (scripts/test.sh makes it)"
+  local title=$1 locale=$2 missing
+  missing=$(locale_missing "$locale")
+  if [ -n "$missing" ]; then
+    skip "$title: on the console" "$missing"
+    skip "$title: every line takes the same columns" "$missing"
+    skip "$title: to a pipe, as stored" "$missing"
     return
   fi
   named_players "$3" >"$WORK/players.dat"
@@ -28,10 +31,10 @@ console_case() {
     env LC_ALL="$locale" python3 "$on_terminal" stdout "$EMULATOR" "$ROSTERLIST" "$WORK/players.dat" |
       sed $'s/\x1b\\[[0-9;?]*[A-Za-z]//g; s/\r$//'
   }
-  windows=0 # compare the console's text as it is
-  expect "$title: on the console" 0 "file:$WORK/shown" "" -- on_console
+  # The console's text and the pipe's bytes are compared as they are.
+  as_is=1 expect "$title: on the console" 0 "file:$WORK/shown" "" -- on_console
   check "$title: every line takes the same columns" same_columns utf-8 "$WORK/out"
-  expect "$title: to a pipe, as stored" 0 "file:$WORK/stored" "" -- \
+  as_is=1 expect "$title: to a pipe, as stored" 0 "file:$WORK/stored" "" -- \
     env LC_ALL="$locale" "$EMULATOR" "$ROSTERLIST" "$WORK/players.dat"
 }
 

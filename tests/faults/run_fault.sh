@@ -18,42 +18,53 @@
 #           a listing many times the size of any buffer. @MANY_NAMES@: mail
 #           for Early first, then 10,000 messages each to a name of its own,
 #           which fill many blocks of the index's nodes and references.
+# The files are made once, into FAULT_FIXTURE when the build gives one (a
+# fixture of the fault table), else into the script's own folder; with
+# --setup DIR they are made into DIR and nothing runs.
+make_files() {
+  local dir=$1 name n
+  mail_record 0 Filler >"$dir/filler"
+  double "$dir/filler" 12
+  { mail_record -1 Early && cat "$dir/filler" && mail_record -1 Late; } >"$dir/mail"
+  player_record 1 4 27 15320 250000 1001 Aldric >"$dir/players"
+  double "$dir/players" 12
+  cp "$dir/players" "$dir/many-players" && double "$dir/many-players" 1
+  head -c $((512 * 1180)) "$dir/players" >"$dir/players.512" && mv "$dir/players.512" "$dir/players"
+  {
+    mail_record -1 Early
+    for ((n = 0; n < 10000; n++)); do printf 'N%05d\0' "$n"; done | python3 "$TESTS/records.py" mails -1
+  } >"$dir/many-names"
+}
+if [ "$1" = --setup ]; then
+  TOOL=(none)
+  . "$(dirname "$0")/../lib.sh"
+  mkdir -p "$2" && make_files "$2"
+  exit
+fi
+
 failnth=$1 fault=$2 status=$3 stdout_kind=$4 stderr_text=$5
 shift 6
 TOOL=("$1")
 . "$(dirname "$0")/../lib.sh"
-
-mail_record 0 Filler >"$WORK/filler"
-double "$WORK/filler" 12
-{ mail_record -1 Early; cat "$WORK/filler"; mail_record -1 Late; } >"$WORK/mail"
-player_record 1 4 27 15320 250000 1001 Aldric >"$WORK/players"
-double "$WORK/players" 12
-if [[ "$*" == *@MANY_NAMES@* ]]; then
-  # Written by the shell's own printf: 10,000 records, no process each.
-  record="\\377\\377\\377\\377subject:          hi%s$(printf '\\0%.0s' {1..70})"
-  {
-    mail_record -1 Early
-    for ((n = 0; n < 10000; n++)); do
-      printf -v name 'N%05d' "$n"
-      printf "$record" "$name"
-    done
-  } >"$WORK/many-names"
+files=${FAULT_FIXTURE:-}
+if [ -z "$files" ]; then
+  files=$WORK/files
+  mkdir "$files" && make_files "$files"
 fi
-if [[ "$*" == *@MANY_PLAYERS@* ]]; then
-  cp "$WORK/players" "$WORK/many-players" && double "$WORK/many-players" 1
-fi
-head -c $((512 * 1180)) "$WORK/players" >"$WORK/players.512" && mv "$WORK/players.512" "$WORK/players"
 
 command=()
 for arg; do
-  arg=${arg//@MAIL@/$WORK/mail}
-  arg=${arg//@MANY_PLAYERS@/$WORK/many-players}
-  arg=${arg//@MANY_NAMES@/$WORK/many-names}
-  command+=("${arg//@PLAYERS@/$WORK/players}")
+  arg=${arg//@MAIL@/$files/mail}
+  arg=${arg//@MANY_PLAYERS@/$files/many-players}
+  arg=${arg//@MANY_NAMES@/$files/many-names}
+  command+=("${arg//@PLAYERS@/$files/players}")
 done
 
 case $fault in
-  fiu:*) injected=(fiu-run -x -c "enable name=${fault#fiu:}" "${command[@]}") ;;
+  fiu:*)
+    require fiu-run fiu-utils
+    injected=(fiu-run -x -c "enable name=${fault#fiu:}" "${command[@]}")
+    ;;
   env:*)
     read -ra settings <<<"${fault#env:}"
     injected=(env LD_PRELOAD="$failnth" "${settings[@]}" "${command[@]}")

@@ -8,16 +8,32 @@
 src=$1 arch=${2:-}
 TOOL=(rosterlist)
 . "$(dirname "$0")/../lib.sh"
+. "$TESTS/lib/packages.sh"
 
+require dpkg-deb dpkg
+require dpkg-shlibdeps dpkg-dev
+require rpmbuild rpm
+require rpm2cpio rpm
+require cpio cpio
 case $arch in
   "") workflow=package deb_arch=$(dpkg --print-architecture) rpm_arch=$(uname -m) run=() ;;
-  arm64)
-    workflow=package-arm64 deb_arch=arm64 rpm_arch=aarch64
-    run=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
-    ;;
-  armhf)
-    workflow=package-armhf deb_arch=armhf rpm_arch=armv7hl
-    run=(qemu-arm -L /usr/arm-linux-gnueabihf)
+  arm64 | armhf)
+    if [ "$arch" = arm64 ]; then
+      workflow=package-arm64 deb_arch=arm64 rpm_arch=aarch64 triplet=aarch64-linux-gnu
+      run=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
+    else
+      workflow=package-armhf deb_arch=armhf rpm_arch=armv7hl triplet=arm-linux-gnueabihf
+      run=(qemu-arm -L /usr/arm-linux-gnueabihf)
+    fi
+    require "$triplet-g++" "g++-$triplet"
+    require "${run[0]}" qemu-user
+    # The Depends come from the symbols of the architecture's own C and C++
+    # libraries, beside the build machine's (multiarch).
+    if [ ! -e "/usr/lib/$triplet/libstdc++.so.6" ]; then
+      echo "skip: needs the $arch C and C++ libraries beside the machine's" \
+        "(libc6:$arch libstdc++6:$arch libgcc-s1:$arch), which scripts/test.sh installs for its run"
+      exit 77
+    fi
     ;;
   *) echo "unknown architecture: $arch" && exit 2 ;;
 esac
@@ -45,12 +61,26 @@ echo "  Depends: $depends"
 check "the .deb depends on libc6 (>= ...), and on no cross-compiler package" \
   bash -c '[[ "$1" =~ ^libc6\ \(\>=\ 2\.[0-9]+\) && "$1" != *:* && "$1" != *-cross* ]]' _ "$depends"
 
-lintian -I "$deb" 2>/dev/null | tee "$WORK/lintian"
-check "lintian: no error, no warning, no hardening tag" \
-  bash -c '! grep -E "^[EW]: |hardening" "$1"' _ "$WORK/lintian"
-rpmlint "$rpm" 2>/dev/null | grep -E '^gametools' | tee "$WORK/rpmlint"
-check "rpmlint: no error but the missing signature, the distributor's to add" \
-  bash -c '! grep ": E: " "$1" | grep -v ": E: no-signature"' _ "$WORK/rpmlint"
+lintian_clean() {
+  lintian -I "$deb" 2>&1 | tee "$WORK/lintian"
+  [ "${PIPESTATUS[0]}" -le 1 ] && ! grep -E "^[EW]: |hardening" "$WORK/lintian"
+}
+title="lintian: no error, no warning, no hardening tag"
+if command -v lintian >/dev/null; then
+  check "$title" lintian_clean
+else
+  skip "$title" "needs lintian (Debian lintian)"
+fi
+rpmlint_clean() {
+  rpmlint "$rpm" 2>&1 | tee "$WORK/rpmlint"
+  grep -q "^gametools" "$WORK/rpmlint" && ! grep ": E: " "$WORK/rpmlint" | grep -v ": E: no-signature"
+}
+title="rpmlint: no error but the missing signature, the distributor's to add"
+if command -v rpmlint >/dev/null; then
+  check "$title" rpmlint_clean
+else
+  skip "$title" "needs rpmlint (Debian rpmlint)"
+fi
 
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' >"$WORK/deb-files"
 cat >"$WORK/expected-deb-files" <<'LIST'

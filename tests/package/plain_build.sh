@@ -4,11 +4,13 @@
 # (no build type, no preset), a build and an install succeed; the configure
 # says that the unit tests are left out and that the build is Release; the
 # install holds the programs, their pages and the licence, nothing of
-# Debian's or RPM's.
+# Debian's or RPM's. And where GoogleTest is found, the same plain build
+# makes the unit tests too, and prints no compiler or linker warning.
 # usage: plain_build.sh SOURCE_DIR
 src=$1
 TOOL=(rosterlist)
 . "$(dirname "$0")/../lib.sh"
+. "$TESTS/lib/packages.sh"
 
 source_copy "$src" "$WORK/source"
 cd "$WORK/source" || exit 1
@@ -30,4 +32,17 @@ check "the install holds the programs, their pages and the licence" \
   cmp -s "$WORK/files" "$WORK/expected-files"
 check "the installed manifest lists what to remove to uninstall" \
   cmp -s <(sort build/install_manifest.txt | sed "s|^$WORK/prefix|.|") "$WORK/expected-files"
+
+cd "$WORK" && source_copy "$src" "$WORK/with-tests" && cd "$WORK/with-tests" || exit 1
+cmake -B build >"$WORK/configure-tests.log" 2>&1
+if grep -q "GoogleTest not found" "$WORK/configure-tests.log"; then
+  skip "a plain build with the unit tests prints no warning" "needs GoogleTest (Debian libgtest-dev)"
+else
+  no_warnings() {
+    CMAKE_BUILD_PARALLEL_LEVEL=2 cmake --build build >"$WORK/build-tests.log" 2>&1 ||
+      { tail -20 "$WORK/build-tests.log"; return 1; }
+    ! grep -i "warning:" "$WORK/build-tests.log" | head -5 | grep .
+  }
+  check "a plain build with the unit tests prints no warning" no_warnings
+fi
 finish

@@ -28,6 +28,15 @@ inline index_listing list_index(const recipient_index& index) {
   return listing;
 }
 
+// A generated name such as "p17". Built by appending: GCC 12 at -O3 warns
+// (-Wrestrict, a false alarm inside libstdc++) on a short literal plus a
+// temporary string.
+inline std::string numbered_name(const char* prefix, long long n) {
+  std::string name(prefix);
+  name += std::to_string(n);
+  return name;
+}
+
 inline void PrintTo(const listed_node& node, std::ostream* out) {
   *out << '"' << node.key << "\" {";
   for (std::int64_t offset : node.offsets) {

@@ -176,7 +176,7 @@ struct population {
 std::vector<std::string> a_few_guests() {
   std::vector<std::string> names;
   for (int n = 0; n < 300; ++n) {
-    names.push_back("Guest" + std::to_string(1000 + n * 37 % 100));
+    names.push_back(numbered_name("Guest", 1000 + n * 37 % 100));
   }
   return names;
 }
@@ -185,7 +185,7 @@ std::vector<std::string> players_of_the_realm() {
   std::vector<std::string> names;
   for (int n = 0; n < 3000; ++n) {
     names.push_back(n % 3 == 1 ? std::to_string(n) + " of the Realm"  // cut at 15
-                               : "Player" + std::to_string(n * 7919 % 10007));
+                               : numbered_name("Player", n * 7919 % 10007));
   }
   return names;
 }
@@ -297,7 +297,7 @@ TEST(IndexTest, ManyNamesAndMessagesSpanSeveralBlocks) {
   constexpr int ROUNDS = 10;
   for (int round = 0; round < ROUNDS; ++round) {
     for (int n = 0; n < NAMES; ++n) {
-      ASSERT_EQ(index_message(index, "p" + std::to_string(n), (round * NAMES + n) * 100),
+      ASSERT_EQ(index_message(index, numbered_name("p", n), (round * NAMES + n) * 100),
                 index_result::indexed);
     }
   }
@@ -305,7 +305,7 @@ TEST(IndexTest, ManyNamesAndMessagesSpanSeveralBlocks) {
   ASSERT_EQ(listing.size(), static_cast<std::size_t>(NAMES));
   for (int n = 0; n < NAMES; ++n) {
     const listed_node& node = listing[static_cast<std::size_t>(NAMES - 1 - n)];
-    ASSERT_EQ(node.key, "p" + std::to_string(n));
+    ASSERT_EQ(node.key, numbered_name("p", n));
     ASSERT_EQ(node.offsets.size(), static_cast<std::size_t>(ROUNDS));
     for (int round = 0; round < ROUNDS; ++round) {
       ASSERT_EQ(node.offsets[static_cast<std::size_t>(round)],

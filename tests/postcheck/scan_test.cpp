@@ -90,9 +90,9 @@ TEST(ScanTest, OffsetsStayRightAcrossManyReads) {
   index_listing expected;
   for (int i = 0; i < RECORDS; ++i) {
     const bool is_waiting = i % 7 == 0 || i == RECORDS - 1;
-    file += record_bytes(is_waiting ? -1 : 0, "n" + std::to_string(i));
+    file += record_bytes(is_waiting ? -1 : 0, numbered_name("n", i));
     if (is_waiting) {
-      expected.insert(expected.begin(), {"n" + std::to_string(i), {std::int64_t{i} * 100}});
+      expected.insert(expected.begin(), {numbered_name("n", i), {std::int64_t{i} * 100}});
     }
   }
   file += waiting("tail").substr(0, 99);

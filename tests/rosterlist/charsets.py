@@ -13,7 +13,7 @@ columns as Python's Unicode database counts them (columns.py).
 
 Python reads its own environment in its own locale: a set it has no codec for
 (TCVN5712-1, say) would stop it from starting, so only the listing runs in
-LOCALE. A locale that cannot be had is skipped with a message.
+LOCALE. Without the locale, the test is skipped (status 77) and says so.
 
 With --cover, checks that the LOCALEs between them have every character set
 of the system's list of supported locales."""
@@ -26,7 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 from columns import columns  # noqa: E402
 from on_terminal import run_on_terminal  # noqa: E402
-from player_file import NAME_COLUMNS, NAME_SIZE, frame, line, record  # noqa: E402
+from records import NAME_COLUMNS, NAME_SIZE, frame, line, record  # noqa: E402
 
 
 class Listing:
@@ -142,19 +142,23 @@ def build(charset, codec):
 
 
 def cover(names):
-    charsets = set()
+    charsets, missing_locales = set(), []
     for name in names:
         try:
             locale.setlocale(locale.LC_CTYPE, name)
             charsets.add(locale.nl_langinfo(locale.CODESET))
         except locale.Error:
-            pass
+            missing_locales.append(name)
+    if missing_locales:
+        print("skip: needs the locales %s (scripts/make_locales.sh makes them in build/locales)"
+              % " ".join(missing_locales))
+        return 77
     try:
         with open("/usr/share/i18n/SUPPORTED", encoding="latin-1") as supported:
             wanted = {line.split()[1] for line in supported if len(line.split()) == 2}
     except OSError:
-        print("skip: this system has no list of supported locales")
-        return 0
+        print("skip: needs the system's list of supported locales (Debian locales)")
+        return 77
     missing = sorted(wanted - charsets)
     print("%d character sets supported, %d tested" % (len(wanted), len(charsets)))
     if missing:
@@ -169,9 +173,9 @@ def main():
     try:
         locale.setlocale(locale.LC_CTYPE, name)
     except locale.Error:
-        print("skip %s: the locale is missing (scripts/test.sh installs locales-all and "
-              "makes the rest)" % name)
-        return 0
+        print("skip %s: needs the locale (scripts/make_locales.sh makes it in build/locales)"
+              % name)
+        return 77
     charset = locale.nl_langinfo(locale.CODESET)
     locale.setlocale(locale.LC_CTYPE, "C")
     listing, letter_names = build(charset, codec)

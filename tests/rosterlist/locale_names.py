@@ -24,7 +24,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 from on_terminal import run_on_terminal  # noqa: E402
-from player_file import line, record  # noqa: E402
+from records import line, record  # noqa: E402
 
 UTF8, C, UNDECODED = "UTF-8", "C", "not UTF-8"
 
