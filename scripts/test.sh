@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs whatever the tests need and is missing (Debian packages), builds,
-# and runs every test.
+# and runs every test. The packages it installs stay; nothing else of the
+# machine's changes: the locales the tests read are made in build/locales,
+# and the ARM C and C++ libraries, with their dpkg architectures, are there
+# for the run only (see docs/development.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,56 +13,110 @@ cd "$(dirname "$0")/.."
 # for the big-endian, 32-bit and ARM programs (its static build runs the
 # portable ARM programs from an empty root), mandoc, dpkg-dev, lintian,
 # rpm, rpmlint and cpio for the manual pages and the packages, clang-format
-# for the layout check, Python and locales for the terminal tests,
-# inotify-tools and strace to watch the programs from outside. The ARM
-# packages take their Depends from the symbols files of the ARM C and C++
-# libraries, installed beside the build machine's own (multiarch).
+# for the layout check, Python for the terminal tests, inotify-tools and
+# strace to watch the programs from outside.
 . scripts/install_missing.sh
 install_missing cmake ninja-build g++ libgtest-dev googletest fiu-utils clang-14 libclang-rt-14-dev \
   g++-mingw-w64-x86-64 wine64 wine g++-s390x-linux-gnu g++-i686-linux-gnu \
   g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user qemu-user-static \
-  libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64 libc6:armhf libstdc++6:armhf libgcc-s1:armhf \
-  mandoc dpkg-dev lintian rpm rpmlint cpio clang-format python3 inotify-tools strace locales locales-all
+  mandoc dpkg-dev lintian rpm rpmlint cpio clang-format python3 inotify-tools strace
 
-# The locales the terminal tests read names in: locales-all has one for each
-# character set of the system's supported list; localedef makes the rest, a
-# few in sets the list leaves out (-c: their sources draw warnings), and
-# ISO-8859-1 under the name the tests use, which also gives Wine code page
-# 1252 (ja_JP.UTF-8 gives it 932).
-for locale in en_US.ISO-8859-1 ru_RU.KOI8-R ja_JP.EUC-JP ja_JP.UTF-8 vi_VN.CP1258 \
-  vi_VN.TCVN5712-1 vi_VN.VISCII ta_IN.TSCII; do
-  name=${locale%.*} charset=${locale#*.}
-  if ! locale -a | grep -qix "$name.$(echo "$charset" | tr -d -- - | tr A-Z a-z)"; then
-    echo "Making the locale $locale"
-    as_root localedef -c -i "$name" -f "$charset" "$locale" >/dev/null 2>&1 ||
-      echo "localedef $locale: status $? (warnings in its sources), checked below"
-    locale -a | grep -qix "$name.$(echo "$charset" | tr -d -- - | tr A-Z a-z)"
-  fi
-done
+# localedef makes the tests' locales from the sources in the locales
+# package. Where that is not installed, its sources are unpacked under
+# build/ instead (I18NPATH): installing it would make the machine's locale
+# archive anew, without any locale made there by hand.
+if ! dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q 'ok installed'; then
+  rm -rf build/locale-sources && mkdir -p build/locale-sources
+  as_root apt-get update -qq
+  (cd build/locale-sources && apt-get download -qq locales 2>/dev/null && dpkg-deb -x locales_*.deb .)
+  export I18NPATH=$PWD/build/locale-sources/usr/share/i18n
+fi
+
+log=build/test-logs
+rm -rf "$log"
+mkdir -p "$log"
+
+# The ARM packages take their Depends from the symbols files of the ARM C
+# and C++ libraries, installed for this run only.
+arm_libraries_for_this_run
 
 # Every suite runs, whatever the one before it did; each ends in a line of
 # the summary, and the last line is the verdict, in suites:
 # "test.sh: N passed, N failed". The exit status is 1 when any failed.
 results=()
 failed=0
-log=build/test-logs
-mkdir -p "$log"
 
 # suite NAME COMMAND...: runs one suite, its output shown as it comes, and
-# notes how it ended, with ctest's counts where it printed them.
+# notes how it ended, with ctest's counts where it printed them. A suite
+# that passed still fails when something in it was skipped that
+# tests/skips_by_design.txt does not list: here everything is installed,
+# and a skip would hide a check that never ran.
 suite() {
-  local name=$1 status=0 counts
+  local name=$1 status=0 counts unexpected
   shift
   echo "== $name"
   "$@" 2>&1 | tee "$log/$name.log" || status=$?
   counts=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\? failed out of \([0-9]*\)$/\2 tests, \1 failed/p' \
     "$log/$name.log" | tail -1)
-  if ((status == 0)); then
-    results+=("passed  $name${counts:+ ($counts)}")
+  skips "$name" >"$log/$name.skips"
+  unexpected=$(unexpected_skips <"$log/$name.skips")
+  if ((status == 0)) && [ -n "$unexpected" ]; then
+    echo "$unexpected" | sed 's/^/skipped, not by design: /'
+    status=skips
+  fi
+  if [ "$status" = 0 ]; then
+    results+=("passed  $name${counts:+ ($counts)}$(skip_count "$log/$name.skips")")
   else
     results+=("FAILED  $name${counts:+ ($counts)} (status $status; log: $log/$name.log)")
     failed=$((failed + 1))
   fi
+}
+skip_count() {
+  local count
+  count=$(wc -l <"$1")
+  ((count == 0)) || echo ", $count skipped by design"
+}
+
+# skips SUITE: what the suite's tests skipped, a line each, as
+# "SUITE/TEST: LINE", where LINE is the test's own word on it: "skip ..."
+# from the scripts, or GoogleTest's reason for a GTEST_SKIP. A test that
+# ctest counts as skipped but that said nothing is a line too, so that it
+# cannot go unseen.
+skips() {
+  local suite=$1 last=build/$1/Testing/Temporary/LastTest.log
+  [ -f "$last" ] || return 0
+  awk -v suite="$suite" '
+    /^[0-9]+\/[0-9]+ Test: / { test = $3; gtest_reason = 0; next }
+    test == "" { next }
+    gtest_reason { print suite "/" test ": skip (GoogleTest): " $0; said[test] = 1 }
+    { gtest_reason = /: Skipped$/ }
+    /^skip[ :]/ { print suite "/" test ": " $0; said[test] = 1 }
+    END {
+      while ((getline line < console) > 0)
+        if (match(line, /^[[:space:]]*[0-9]+ - .* \(Skipped\)$/)) {
+          sub(/^[[:space:]]*[0-9]+ - /, "", line)
+          sub(/ \(Skipped\)$/, "", line)
+          if (!(line in said)) print suite "/" line ": skipped, saying nothing"
+        }
+    }
+  ' console="$log/$suite.log" "$last" | sort -u
+}
+
+# unexpected_skips: the lines of standard input that no pattern of
+# tests/skips_by_design.txt matches.
+unexpected_skips() {
+  local line pattern patterns=()
+  while read -r pattern; do
+    case $pattern in "" | "#"*) continue ;; esac
+    patterns+=("$pattern")
+  done <tests/skips_by_design.txt
+  while IFS= read -r line; do
+    for pattern in "${patterns[@]}"; do
+      # shellcheck disable=SC2053 # the pattern is a glob on purpose
+      [[ $line == $pattern ]] && continue 2
+    done
+    echo "$line"
+  done
 }
 
 # Linking a test program statically against glibc draws a warning for each
@@ -77,10 +134,14 @@ build_and_test() {
     ctest --preset "$1"
 }
 
-# The whole suite, in the normal build (warnings as errors), again under
-# AddressSanitizer and UBSan, on a big-endian (s390x, under qemu) and a
-# 32-bit (i686) host, and on the ARM hosts (arm64 and armhf, under qemu);
-# the Windows programs under Wine; and a minute of fuzzing per target.
+# The locales the terminal tests read names in, made into build/locales
+# (the tests' own fixture would make them too; made first, a locale that
+# cannot be made is a line of the summary of its own). Then the whole suite,
+# in the normal build (warnings as errors), again under AddressSanitizer and
+# UBSan, on a big-endian (s390x, under qemu) and a 32-bit (i686) host, and on
+# the ARM hosts (arm64 and armhf, under qemu); the Windows programs under
+# Wine; and a minute of fuzzing per target.
+suite locales bash scripts/make_locales.sh
 echo "test.sh: the static test programs of s390x, i686, arm64 and armhf link GoogleTest, whose" \
   "getaddrinfo draws a linker warning about static programs; it is harmless here and left out."
 for preset in ci asan s390x i686 arm64 armhf windows; do
@@ -90,5 +151,6 @@ suite fuzz bash fuzz/run.sh
 
 echo "== summary"
 printf '%s\n' "${results[@]}"
+remove_arm_libraries
 echo "test.sh: $((${#results[@]} - failed)) passed, $failed failed"
 ((failed == 0))

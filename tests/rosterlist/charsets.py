@@ -154,7 +154,8 @@ def cover(names):
               % " ".join(missing_locales))
         return 77
     try:
-        with open("/usr/share/i18n/SUPPORTED", encoding="latin-1") as supported:
+        sources = os.environ.get("I18NPATH", "/usr/share/i18n")
+        with open(os.path.join(sources, "SUPPORTED"), encoding="latin-1") as supported:
             wanted = {line.split()[1] for line in supported if len(line.split()) == 2}
     except OSError:
         print("skip: needs the system's list of supported locales (Debian locales)")
