@@ -141,7 +141,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   for (mode& m : MODES) {
     m.loaded = newlocale(LC_CTYPE_MASK, m.locale, nullptr);
     if (m.loaded == nullptr) {
-      std::fprintf(stderr, "locale %s is missing: scripts/test.sh makes it\n", m.locale);
+      std::fprintf(stderr,
+                   "locale %s is missing: scripts/make_locales.sh makes it in build/locales\n",
+                   m.locale);
       std::abort();
     }
   }

@@ -6,6 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 
+# The listing target reads names in the locales of the terminal's modes,
+# made (once) into build/locales, where the C library finds them through
+# LOCPATH.
+bash scripts/make_locales.sh
+export LOCPATH=$PWD/build/locales
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
+
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 bin=build/fuzz

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 # for fault injection, clang for libFuzzer, mingw-w64 and Wine for the Windows
 # programs, the s390x, i686, arm64 and armhf cross compilers and qemu-user
 # for the big-endian, 32-bit and ARM programs (its static build runs the
-# portable ARM programs from an empty root), mandoc, dpkg-dev, lintian,
+# portable ARM programs from an empty root), mandoc and xxd, dpkg-dev, lintian,
 # rpm, rpmlint and cpio for the manual pages and the packages, clang-format
 # for the layout check, Python for the terminal tests, inotify-tools and
 # strace to watch the programs from outside.
@@ -19,7 +19,7 @@ cd "$(dirname "$0")/.."
 install_missing cmake ninja-build g++ libgtest-dev googletest fiu-utils clang-14 libclang-rt-14-dev \
   g++-mingw-w64-x86-64 wine64 wine g++-s390x-linux-gnu g++-i686-linux-gnu \
   g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user qemu-user-static \
-  mandoc dpkg-dev lintian rpm rpmlint cpio clang-format python3 inotify-tools strace
+  mandoc xxd dpkg-dev lintian rpm rpmlint cpio clang-format python3 inotify-tools strace
 
 # localedef makes the tests' locales from the sources in the locales
 # package. Where that is not installed, its sources are unpacked under

@@ -64,6 +64,15 @@ setup() {
   for i in "${!hostile_shown[@]}"; do
     line $((i + 1)) $((100 + i)) M 27 Wa "${hostile_shown[i]}" "$i" -1
   done >"$f/hostile-on-terminal"
+  # For the README's sorts: names with blanks and numbers in them, each
+  # player first by one field (ids 1 to 3: level, gold, bank) and last by
+  # the others.
+  {
+    player_record 1 1 60 7 20 1 "Top Level 1"
+    player_record 1 3 12 50000 10 2 "Rich 2 3 4"
+    player_record 1 4 5 100 999999 3 "Old 99999 Guard"
+    player_record 2 4 4 5 5 4 "Wa 2"
+  } >"$f/sortable"
 }
 
 cases() {
@@ -79,6 +88,21 @@ cases() {
   expect "an empty file lists nothing" 0 "" "" -- "${TOOL[@]}" "$f/empty"
   expect "250 records are numbered 1 to 250" 0 "file:$f/many-lines" "" -- "${TOOL[@]}" "$f/many"
   expect "1536 records, listed in full" 0 "file:$f/big-listing" "" -- "${TOOL[@]}" "$f/big"
+
+  # The README's ways to pick players from a listing, run as written there:
+  # the first line of each sort, and the players of the class Wa.
+  readme_picks() {
+    local pipeline picks=""
+    while IFS= read -r pipeline; do
+      pipeline=${pipeline/%| head/| head -1}
+      pipeline=${pipeline/%| less/| cat} # the pager, without a terminal
+      picks+=$("${TOOL[@]}" "$f/sortable" | eval "${pipeline/#rosterlist \/srv\/game\/players.dat |/}" |
+        tr -d '\r' | sed -n 's/^ *[0-9]*\. ID: *\([0-9]*\).*/\1/p' | tr '\n' ' ')
+    done < <(grep '^rosterlist /srv/game/players.dat |' "$TESTS/../README.md")
+    echo "  the picks' ids: $picks"
+    [ "$picks" = "1 2 3 3 4 " ]
+  }
+  check "the README's sorts by level, gold and bank, and its pick of a class" readme_picks
 
   expect "missing file" 1 "" "$opening: No such file or directory"$'\n' -- \
     "${TOOL[@]}" "$WORK/no-such-file"
