@@ -106,8 +106,8 @@ cases() {
     if [ -z "$missing" ]; then
       unreadable() {
         shared_dir
-        cp "$FIXTURE/mail" "$SHARED/unreadable" && chmod 600 "$SHARED/unreadable"
-        as_nobody "$SHARED/unreadable" Ann
+        cp "$FIXTURE/mail" "$SHARED/unreadable" && chmod 000 "$SHARED/unreadable"
+        as_unprivileged "$SHARED/unreadable" Ann
       }
       expect "$title" 1 "" "$opening: Permission denied"$'\n' -- unreadable
     else

@@ -289,18 +289,22 @@ posix_cases() {
     skip "$title" "needs inotifywait (Debian inotify-tools)"
   fi
 
-  # A file on a read-only mount cannot be written, even by root.
+  # A file on a read-only mount cannot be written, even by root: the mount
+  # is made in a namespace of its own, where any other user is root too
+  # (unshare -r).
   on_read_only_mount() {
+    local as_root=()
+    [ "$(id -u)" = 0 ] || as_root=(-r)
     mkdir -p "$WORK/ro-source" "$WORK/ro" && cp "$f/three" "$WORK/ro-source/players"
-    unshare -m bash -c 'mount --bind -o ro "$1" "$2" || exit 99; shift 2; "$@"' _ \
+    unshare "${as_root[@]}" -m bash -c 'mount --bind -o ro "$1" "$2" || exit 99; shift 2; "$@"' _ \
       "$WORK/ro-source" "$WORK/ro" "$@"
   }
   title="a file on a read-only mount is refused"
-  if [ "$(id -u)" = 0 ] && on_read_only_mount true 2>/dev/null; then
+  if on_read_only_mount true 2>/dev/null; then
     expect "$title" 1 "" "$opening: Read-only file system"$'\n' -- \
       on_read_only_mount "${TOOL[@]}" "$WORK/ro/players"
   else
-    skip "$title" "needs root, to mount a folder read-only in a namespace of its own"
+    skip "$title" "needs a mount namespace of its own (unshare -m, or -rm when not root), which this machine refuses"
   fi
 
   terminal_cases
@@ -423,20 +427,27 @@ user_cases() {
     for title in "${titles[@]}"; do skip "$title" "$missing"; done
     return
   fi
+  # The file belongs to the user who lists it (nobody, when the tests run
+  # as root).
   with_file() {
     shared_dir
-    cp "$f/three" "$SHARED/$1" && chown 65534:65534 "$SHARED/$1" && chmod "$2" "$SHARED/$1" &&
-      as_nobody "$SHARED/$1"
+    cp "$f/three" "$SHARED/$1" && chmod "$2" "$SHARED/$1" &&
+      { [ "$(id -u)" != 0 ] || chown 65534:65534 "$SHARED/$1"; } && as_unprivileged "$SHARED/$1"
   }
   expect "${titles[0]}" 0 "file:$f/three-lines" "" -- with_file writable 644
   expect "${titles[1]}" 1 "" "$opening: Permission denied"$'\n' -- with_file read-only 444
-  # A pipe is only read: one its user may read but not write is listed.
+  # A pipe is only read: one its user may read but not write is listed. Its
+  # writer must be another user, who may write it: root.
+  if [ "$(id -u)" != 0 ]; then
+    skip "${titles[2]}" "needs root, to write a FIFO that the user who lists it may only read"
+    return
+  fi
   from_readable_fifo() {
     shared_dir
     rm -f "$SHARED/players.fifo" && mkfifo -m 644 "$SHARED/players.fifo"
     fifo_writer "$SHARED/players.fifo" "$f/three"
     local status=0 nobody
-    nobody_tool nobody
+    unprivileged_tool nobody
     timeout -k 5 20 "${nobody[@]}" "$SHARED/players.fifo" || status=$?
     wait "$writer" && return "$status"
   }
