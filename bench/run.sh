@@ -114,10 +114,9 @@ done
 
 megabytes() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1e6 }'; }
 
-# fastest NAME CSV: the fastest of the runs of one command, in milliseconds:
-# the work is the same every run, and the noise of a shared machine can only
-# slow a run down, so the fastest is the steadiest figure; the median swung
-# by 15% between two runs of one program in the same rounds.
+# fastest NAME CSV: the fastest of the runs of one command, in milliseconds,
+# the figure of the method above (the median swung by 15% between two runs
+# of one program in the same rounds).
 fastest() { awk -F, -v name="$1" '$1 == name { printf "%.2f", $7 * 1000 }' "$2"; }
 
 # side_by_side CSV -n NAME COMMAND...: the commands timed in the same rounds,

@@ -16,9 +16,10 @@
 #include "recipient_key.h"
 
 // Three positions: a group's look is then six instructions and two ANDs,
-// and every fourth would cost more than the look-alikes it keeps out (four
-// cost 1.1 times the instructions per message of three on 1,000 syllable
-// names, docs/performance.md).
+// and a fourth costs more than the look-alikes it keeps out (four cost 1.17
+// to 1.19 times the instructions per message of three on five shapes of
+// 1,000 names in a million records, syllables, random, numbered, clan and
+// trap; as much on the mixed shape).
 inline constexpr std::size_t FIRST_LOOK_POSITIONS = 3;
 
 // Positions in a key, in the order they lie in it.
@@ -35,9 +36,9 @@ struct key_positions {
 // Counts the bytes of a new node's key.
 void count_key_bytes(key_positions& positions, const unsigned char* bytes);
 
-// A sample of the index's keys. 4,096: its pairs then tell agreements as
-// rare as one in 16 million, while choosing from it costs about 2 million
-// instructions, a small part of the walks of an index that large.
+// A sample of the index's keys. 1,024: a sample of 4,096 cost 1.26 times
+// the instructions per message where 10,000 names have a message each, and
+// chose no better; one of 256 chose worse for 10,000 names.
 inline constexpr std::size_t SAMPLED_KEYS = 1024;
 using sampled_keys = unsigned char[SAMPLED_KEYS][RECIPIENT_KEY_SIZE];
 

@@ -12,8 +12,7 @@
 // this many times that.
 inline constexpr std::int64_t OFFSET_STEP = 100;
 
-// One waiting message. 8 bytes: a mail file holds millions of them, and
-// their memory is most of what the index costs.
+// One waiting message, in 8 bytes.
 struct message_ref {
   // The record's number: its offset is OFFSET_STEP times this. 32 bits hold
   // the records of files up to 429 GB.
