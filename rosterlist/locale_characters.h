@@ -7,9 +7,9 @@
 #include "terminal_names.h"
 
 // decode through mbsrtowcs, is_control through iswcntrl and acts_on_terminal,
-// columns through wcwidth, all in the locale current when they are called. A character that
-// wcwidth calls unprintable takes one column, as a terminal's replacement
-// glyph does. The C library's wide characters must be Unicode code points,
-// as they are in glibc and musl. longest_character is the MB_CUR_MAX of the
-// locale current at the call, so set the locale first.
+// columns through wcwidth, all in the locale current when they are called. A
+// character that wcwidth calls unprintable takes one column, as a terminal's
+// replacement glyph does. The C library's wide characters must be Unicode
+// code points, as they are in glibc and musl. longest_character is the
+// MB_CUR_MAX of the locale current at the call, so set the locale first.
 terminal_characters locale_characters();

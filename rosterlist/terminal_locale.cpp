@@ -4,11 +4,9 @@
 #include <langinfo.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <cstring>
 
 #include "locale_characters.h"
-#include "locale_name.h"
 #include "terminal_environment.h"
 
 terminal_rule environment_terminal_rule() {
@@ -18,7 +16,7 @@ terminal_rule environment_terminal_rule() {
     // Shift_JIS that the C library cannot make) still says, by its name,
     // what the terminal is, and a terminal in another set than UTF-8 acts
     // on C1 bytes that valid UTF-8 holds.
-    return rule_of_locale_name(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    return rule_of_environment_locale_name();
   }
   terminal_rule rule;
   // The C or POSIX locale says nothing of the terminal, which may well be
