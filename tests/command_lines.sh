@@ -12,7 +12,7 @@ TOOL=("$EMULATOR" "$POSTCHECK")
 cd "$WORK" || exit 1
 mail_record -1 'Bren"' >q.dat
 player_record 1 4 27 15320 250000 1001 Aldric >p.dat
-listing=$(printf '%5d. ID: %5d (%c) [%2d %s] %-16s %9dg %9db' 1 1001 M 27 Wa Aldric 15320 250000)$'\r\n'
+listing=$(listing_line 1 1001 M 27 Wa Aldric 15320 250000)$'\r\n'
 
 # line TITLE STATUS STDOUT STDERR PROGRAM COMMAND_LINE: the texts are
 # compared exactly as written, CR LF line ends and the program names of the

@@ -10,8 +10,7 @@ TOOL=("$EMULATOR" "$POSTCHECK")
 
 mail_record -1 Ann >"$WORK/mail"
 player_record 1 4 27 15320 250000 1001 Aldric >"$WORK/players"
-printf '%5d. ID: %5d (%c) [%2d %s] %-16s %9dg %9db\n' 1 1001 M 27 Wa Aldric 15320 250000 \
-  >"$WORK/listing"
+listing_line 1 1001 M 27 Wa Aldric 15320 250000 >"$WORK/listing"
 
 for file in mail players; do
   hold "$EMULATOR" "$HOLDOPEN" write "$WORK/$file"

@@ -17,20 +17,22 @@ import os
 import struct
 import sys
 
-# The player record: 1180 bytes; sex, class and level at 0, 1 and 2; gold and
-# bank at 364 and 368; the identifier at 1020; the name's 33 bytes at 1147.
-RECORD_SIZE, NAME_OFFSET, NAME_SIZE, NAME_COLUMNS = 1180, 1147, 33, 16
+# The player record: 1180 bytes; sex, class and level, a byte each, from 0;
+# gold and bank, 32 bits each, from 364; the identifier at 1020; the name's
+# 33 bytes at 1147.
+RECORD_SIZE, CODES_OFFSET, MONEY_OFFSET, ID_OFFSET = 1180, 0, 364, 1020
+NAME_OFFSET, NAME_SIZE, NAME_COLUMNS = 1147, 33, 16
 # The mail record: 100 bytes; the mark at 0, bytes the tools never read at 4,
 # the recipient's 76 bytes at 24.
-MAIL_SIZE, RECIPIENT_OFFSET, RECIPIENT_SIZE = 100, 24, 76
+MAIL_SIZE, MARK_OFFSET, SUBJECT_OFFSET, RECIPIENT_OFFSET, RECIPIENT_SIZE = 100, 0, 4, 24, 76
 SUBJECT = b"subject:          hi"
 
 
 def player(sex, char_class, level, gold, bank, player_id, name):
     data = bytearray(RECORD_SIZE)
-    data[0:3] = bytes([sex, char_class, level])
-    struct.pack_into("<ii", data, 364, gold, bank)
-    struct.pack_into("<i", data, 1020, player_id)
+    struct.pack_into("<BBB", data, CODES_OFFSET, sex, char_class, level)
+    struct.pack_into("<ii", data, MONEY_OFFSET, gold, bank)
+    struct.pack_into("<i", data, ID_OFFSET, player_id)
     name = name[:NAME_SIZE]
     data[NAME_OFFSET:NAME_OFFSET + len(name)] = name
     return bytes(data)
@@ -43,8 +45,8 @@ def record(index, name):
 
 def mail(mark, name):
     data = bytearray(MAIL_SIZE)
-    struct.pack_into("<i", data, 0, mark)
-    data[4:4 + len(SUBJECT)] = SUBJECT
+    struct.pack_into("<i", data, MARK_OFFSET, mark)
+    data[SUBJECT_OFFSET:SUBJECT_OFFSET + len(SUBJECT)] = SUBJECT
     name = name[:RECIPIENT_SIZE]
     data[RECIPIENT_OFFSET:RECIPIENT_OFFSET + len(name)] = name
     return bytes(data)

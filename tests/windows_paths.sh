@@ -23,8 +23,7 @@ mkdir -p "$dir"
   mail_record -1 $'M\xfcller' # Müller in Windows-1252, Wine's ANSI code page here
 } >"$dir/почта.dat"
 player_record 1 4 27 15320 250000 1001 Aldric >"$dir/игроки.dat"
-printf '%5d. ID: %5d (%c) [%2d %s] %-16s %9dg %9db\n' 1 1001 M 27 Wa Aldric 15320 250000 \
-  >"$WORK/listing"
+listing_line 1 1001 M 27 Wa Aldric 15320 250000 >"$WORK/listing"
 
 expect "postcheck: a mail file in a Cyrillic and CJK folder" 0 "" "" -- \
   "${wine[@]}" "$POSTCHECK" "$dir/почта.dat" Ann

@@ -118,7 +118,7 @@ mail_record -1 Aldric >"$WORK/mail"
 for root in deb-root rpm-root; do
   bin=$WORK/$root/usr/bin
   expect "$root: rosterlist lists" 0 \
-    "$(printf '%5d. ID: %5d (%c) [%2d %s] %-16s %9dg %9db' 1 1001 M 27 Wa Aldric 15320 250000)"$'\n' \
+    "$(listing_line 1 1001 M 27 Wa Aldric 15320 250000)"$'\n' \
     "" -- "${run[@]}" "$bin/rosterlist" "$WORK/players"
   expect "$root: postcheck answers" 0 "" "" -- "${run[@]}" "$bin/postcheck" "$WORK/mail" Aldric
 done

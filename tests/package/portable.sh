@@ -73,9 +73,9 @@ in_root() { "$unshared" "$root" "$@"; }
 player_record 1 4 27 15320 250000 1001 Aldric >"$root/players"
 player_record 2 1 31 820 1200000 1002 Brenna >>"$root/players"
 { mail_record 0 Corwin; mail_record -1 Brenna; } >"$root/mail"
-line() { printf '%5d. ID: %5d (%c) [%2d %s] %-16s %9dg %9db\n' "$@"; }
 expect "from an empty root, rosterlist lists" 0 \
-  "$(line 1 1001 M 27 Wa Aldric 15320 250000; line 2 1002 F 31 Mu Brenna 820 1200000)"$'\n' "" -- \
+  "$(listing_line 1 1001 M 27 Wa Aldric 15320 250000
+    listing_line 2 1002 F 31 Mu Brenna 820 1200000)"$'\n' "" -- \
   in_root "${run[@]}" /rosterlist /players
 expect "from an empty root, postcheck answers 0 for mail waiting" 0 "" "" -- \
   in_root "${run[@]}" /postcheck /mail Brenna

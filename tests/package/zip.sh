@@ -22,7 +22,7 @@ check "the pages are HTML" grep -q "<title>POSTCHECK(1)</title>" "$WORK/$top/pos
 player_record 1 4 27 15320 250000 1001 Aldric >"$WORK/players"
 mail_record -1 Aldric >"$WORK/mail"
 expect "the unpacked rosterlist.exe lists" 0 \
-  "$(printf '%5d. ID: %5d (%c) [%2d %s] %-16s %9dg %9db' 1 1001 M 27 Wa Aldric 15320 250000)"$'\n' \
+  "$(listing_line 1 1001 M 27 Wa Aldric 15320 250000)"$'\n' \
   "" -- "$EMULATOR" "$WORK/$top/rosterlist.exe" "$WORK/players"
 expect "the unpacked postcheck.exe answers" 0 "" "" -- \
   "$EMULATOR" "$WORK/$top/postcheck.exe" "$WORK/mail" Aldric
