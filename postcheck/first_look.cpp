@@ -1,11 +1,18 @@
-// Where the walk looks first: the choice from a sample of keys, and the
-// rarest positions of a key, from the counts of every key's bytes.
+// The choice of where the walk looks first, from a sample of keys.
 #include "first_look.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace {
+
+// What a walk pays, in instructions, for looking at one more position: once
+// for the wanted key's byte there, and again for each group of keys; and
+// for each key that passes the first look in vain. The walk looks at
+// WALK_GROUP keys at a time. Measured: docs/performance.md.
+constexpr std::uint64_t LOOK_SETUP_COST = 5;
+constexpr std::uint64_t LOOK_COST_PER_GROUP = 3;
+constexpr std::uint64_t PASSED_KEY_COST = 20;
+constexpr std::uint64_t GROUP_KEYS = 16;
 
 // A key with 0xFF at each of `positions` (a bit each), 0 elsewhere.
 padded_key byte_mask(std::uint32_t positions) {
@@ -25,20 +32,20 @@ padded_key bytes_at(const unsigned char* at, const padded_key& mask) {
 
 // The pairs of sampled keys that agree at every position of `chosen` and at
 // position b, a key paired with itself included: the sum, over the runs of
-// keys that `order` brings together for agreeing at `chosen`, of the
-// squares of how many keys of the run hold each byte at b.
-std::uint64_t agreeing_pairs(const sampled_keys& sampled, const std::uint16_t* order,
-                             std::size_t taken, std::uint32_t chosen, std::size_t b) {
+// keys that the sample's order brings together for agreeing at `chosen`, of
+// the squares of how many keys of the run hold each byte at b.
+std::uint64_t agreeing_pairs(const key_sample& sample, std::size_t taken, std::uint32_t chosen,
+                             std::size_t b) {
   std::uint32_t holders[256] = {};
   std::uint64_t pairs = 0;
   const padded_key mask = byte_mask(chosen);
   std::size_t run = 0;
-  padded_key run_bytes = bytes_at(sampled[order[0]], mask);
+  padded_key run_bytes = bytes_at(sample.keys[sample.order[0]], mask);
   for (std::size_t i = 0; i < taken; ++i) {
-    const unsigned char* key = sampled[order[i]];
+    const unsigned char* key = sample.keys[sample.order[i]];
     if (const padded_key bytes = bytes_at(key, mask); !(bytes == run_bytes)) {
       for (; run < i; ++run) {
-        holders[sampled[order[run]][b]] = 0;
+        holders[sample.keys[sample.order[run]][b]] = 0;
       }
       run_bytes = bytes;
     }
@@ -49,106 +56,73 @@ std::uint64_t agreeing_pairs(const sampled_keys& sampled, const std::uint16_t* o
   return pairs;
 }
 
-// Orders the first `taken` of `order` by the sampled keys' byte at b,
-// keeping the order of keys with equal bytes; `scratch` holds as many.
-void sort_by_byte(const sampled_keys& sampled, std::uint16_t* order, std::uint16_t* scratch,
-                  std::size_t taken, std::size_t b) {
+// Orders the sample's first `taken` keys by their byte at b, keeping the
+// order of keys with equal bytes.
+void sort_by_byte(key_sample& sample, std::size_t taken, std::size_t b) {
   std::size_t starts[257] = {};
   for (std::size_t i = 0; i < taken; ++i) {
-    ++starts[sampled[order[i]][b] + 1];
+    ++starts[sample.keys[sample.order[i]][b] + 1];
   }
   for (std::size_t v = 1; v <= 256; ++v) {
     starts[v] += starts[v - 1];
   }
   for (std::size_t i = 0; i < taken; ++i) {
-    scratch[starts[sampled[order[i]][b]]++] = order[i];
+    sample.scratch[starts[sample.keys[sample.order[i]][b]]++] = sample.order[i];
   }
-  std::copy(scratch, scratch + taken, order);
+  std::copy(sample.scratch, sample.scratch + taken, sample.order);
 }
 
 }  // namespace
 
-void count_key_bytes(key_positions& positions, const unsigned char* bytes) {
-  ++positions.keys;
-  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
-    ++positions.holders[b][bytes[b]];
-  }
-}
-
-void choose_first_look(key_positions& positions, const sampled_keys& sampled, std::size_t taken) {
-  if (taken == 0) {
-    return;
+first_look choose_first_look(key_sample& sample, std::size_t taken, std::uint64_t keys) {
+  first_look look;
+  if (taken < 2) {
+    return look;
   }
   // The sampled keys in an order that brings together those agreeing at
   // the positions chosen so far: the sample's order, for counting; the
   // index is never sorted.
   static_assert(SAMPLED_KEYS <= UINT16_MAX + 1, "a sampled key's place fits 16 bits");
-  std::uint16_t order[SAMPLED_KEYS];
-  std::uint16_t scratch[SAMPLED_KEYS];
   for (std::size_t i = 0; i < taken; ++i) {
-    order[i] = static_cast<std::uint16_t>(i);
+    sample.order[i] = static_cast<std::uint16_t>(i);
   }
+  // A position pays for itself when the pairs it parts, as a share of all
+  // pairs of distinct keys, times the keys a walk passes (about as many as
+  // the index holds until the next choice), cost more than looking there.
+  const std::uint64_t pairs = std::uint64_t{taken} * (taken - 1);
+  const std::uint64_t cost = LOOK_SETUP_COST * pairs + keys / GROUP_KEYS * LOOK_COST_PER_GROUP * pairs;
+  std::uint64_t agreeing = std::uint64_t{taken} * taken;
   std::uint32_t chosen = 0;
-  for (std::size_t step = 0; step < FIRST_LOOK_POSITIONS; ++step) {
+  std::size_t count = 0;
+  while (count < MOST_LOOKED_AT) {
     std::size_t best = RECIPIENT_KEY_SIZE;
     std::uint64_t fewest = 0;
     for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
       if ((chosen >> b & 1u) != 0) {
         continue;
       }
-      const std::uint64_t pairs = agreeing_pairs(sampled, order, taken, chosen, b);
-      if (best == RECIPIENT_KEY_SIZE || pairs < fewest) {
+      const std::uint64_t at_b = agreeing_pairs(sample, taken, chosen, b);
+      if (best == RECIPIENT_KEY_SIZE || at_b < fewest) {
         best = b;
-        fewest = pairs;
+        fewest = at_b;
       }
+    }
+    if (count >= FEWEST_LOOKED_AT && (agreeing - fewest) * keys * PASSED_KEY_COST <= cost) {
+      break;
     }
     chosen |= 1u << best;
-    // Sorted by the bytes at every position chosen, a position at a time
-    // from the last: each a stable counting sort, which keeps the order of
-    // the positions sorted before it among keys equal at it.
-    for (std::uint32_t left = chosen; left != 0;) {
-      const auto b = static_cast<std::size_t>(31 - std::countl_zero(left));
-      left &= ~(1u << b);
-      sort_by_byte(sampled, order, scratch, taken, b);
-    }
+    look.order[count++] = static_cast<std::uint8_t>(best);
+    agreeing = fewest;
+    // A stable sort by the new position keeps together, within each of its
+    // bytes, the keys that agreed at the positions before it: the keys that
+    // agree at every chosen position now lie together.
+    sort_by_byte(sample, taken, best);
   }
-  for (std::size_t& position : positions.looked_at_first) {
-    position = static_cast<std::size_t>(std::countr_zero(chosen));
-    chosen &= chosen - 1;
-  }
-}
-
-// The positions where the fewest keys hold the bytes that `key` holds
-// there, the earliest of equal ones. On the path of a walk that met a group
-// in vain: a count and its position packed in one word, so that one compare
-// orders both; the least kept by insertion, most counts passing with one
-// compare; and the loop unrolled, so that each count is one load.
-look_positions rarest_positions(const key_positions& positions, padded_key key) {
-  constexpr std::size_t LEAST = FIRST_LOOK_POSITIONS;
-  std::uint64_t least[LEAST];
-  for (std::uint64_t& kept : least) {
-    kept = ~std::uint64_t{0};
-  }
-#pragma GCC unroll 16
+  look.looked_at = count;
   for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
-    const std::uint64_t count = std::uint64_t{positions.holders[b][key_byte(key, b)]} << 4 | b;
-    if (count < least[LEAST - 1]) {
-      std::size_t at = LEAST - 1;
-      for (; at > 0 && least[at - 1] > count; --at) {
-        least[at] = least[at - 1];
-      }
-      least[at] = count;
+    if ((chosen >> b & 1u) == 0) {
+      look.order[count++] = static_cast<std::uint8_t>(b);
     }
   }
-  // In the order they lie in a key.
-  std::uint32_t mask = 0;
-  for (const std::uint64_t chosen : least) {
-    mask |= 1u << (chosen & 15);
-  }
-  look_positions rarest;
-  for (std::size_t& position : rarest) {
-    position = static_cast<std::size_t>(std::countr_zero(mask));
-    mask &= mask - 1;
-  }
-  return rarest;
+  return look;
 }

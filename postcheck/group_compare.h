@@ -1,12 +1,10 @@
 // The first look of the walk at a group of WALK_GROUP keys, in two forms:
 // SSE2 on x86-64, where every processor has it, and 64-bit words elsewhere.
-// A group's keys are stored byte by byte, row b holding byte b of each of
-// them, so that one compare tests one position of them all: the first look
-// compares a few rows (three chosen, or a small index's first four) with
-// the wanted key's bytes there, and tells the keys that match it in all of
-// them. Everything here is inlined into the walk whatever the build's
-// optimisation: at -O2 GCC would keep some of it in calls of its own, and
-// there is no link-time optimisation to inline it across files.
+// A group's keys are stored byte by byte, a row for each position that the
+// walk may look at, so that one compare tests one position of them all: the
+// first look compares the group's first rows with the wanted key's bytes
+// there, and tells the keys that match it in all of them. Everything here
+// is inlined into the walk whatever the build's optimisation.
 #pragma once
 
 #include <bit>
@@ -14,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "first_look.h"
 #include "recipient_key.h"
 
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -28,9 +25,6 @@
 inline constexpr std::size_t WALK_GROUP = 16;
 static_assert(WALK_GROUP <= 32, "a group's outcome fits a 32-bit mask");
 
-// A group's keys: keys[b][j] is byte b of key j.
-using group_keys = unsigned char[RECIPIENT_KEY_SIZE][WALK_GROUP];
-
 #ifdef VECTOR_KEYS
 // A byte of the wanted key in every lane.
 using key_lanes = __m128i;
@@ -38,7 +32,9 @@ using key_lanes = __m128i;
 using group_hits = __m128i;
 
 ALWAYS_INLINE key_lanes in_every_lane(unsigned char byte) {
-  return _mm_set1_epi8(static_cast<char>(byte));
+  // The byte in four, then that in four: a multiply and a shuffle, where
+  // GCC's own way unpacks twice.
+  return _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(byte * 0x01010101u)), 0);
 }
 
 ALWAYS_INLINE group_hits row_matches(const unsigned char* row, key_lanes byte) {
@@ -57,6 +53,13 @@ ALWAYS_INLINE bool any_hit(group_hits a, group_hits b) {
 // Bit j for key j of the group.
 ALWAYS_INLINE std::uint32_t hit_lanes(group_hits hits) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+}
+
+// Whether the keys at a and b, each aligned to its size, are equal.
+ALWAYS_INLINE bool same_key(const unsigned char* a, const unsigned char* b) {
+  const __m128i equal = _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(a)),
+                                       _mm_load_si128(reinterpret_cast<const __m128i*>(b)));
+  return _mm_movemask_epi8(equal) == 0xFFFF;
 }
 #else
 // The same with 64-bit words, eight keys' bytes to a word.
@@ -113,69 +116,20 @@ inline std::uint32_t zero_byte_mask(std::uint64_t word) {
 ALWAYS_INLINE std::uint32_t hit_lanes(group_hits hits) {
   return zero_byte_mask(hits.differ[0]) | zero_byte_mask(hits.differ[1]) << 8;
 }
+
+ALWAYS_INLINE bool same_key(const unsigned char* a, const unsigned char* b) {
+  return key_at(a) == key_at(b);
+}
 #endif
 
-// What the first look compares: the rows of a group at the positions looked
-// at first, as byte offsets within its keys, and the wanted key's byte at
-// each, in every lane.
-struct group_look {
-  static constexpr std::size_t COUNT = FIRST_LOOK_POSITIONS;
-  std::size_t rows[COUNT];
-  key_lanes bytes[COUNT];
-};
-
-ALWAYS_INLINE group_look look_for(const padded_key& key, const look_positions& positions) {
-  // The key's bytes read from memory: a byte at a position known only when
-  // running costs one load there, against a choice of word and a shift.
-  unsigned char bytes[RECIPIENT_KEY_SIZE];
-  store_key(key, bytes);
-  group_look look;
-  for (std::size_t i = 0; i < group_look::COUNT; ++i) {
-    look.rows[i] = positions[i] * WALK_GROUP;
-    look.bytes[i] = in_every_lane(bytes[positions[i]]);
-  }
-  return look;
-}
-
-// The look of a small index, at its first four positions, whose rows are
-// known when compiling: there a walk is too short for its set-up not to
-// count, and a fourth row costs less than the look-alikes that three would
-// let through among names that share their first letters.
-struct first_positions_look {
-  static constexpr std::size_t COUNT = 4;
-  static constexpr std::size_t rows[COUNT] = {0, WALK_GROUP, 2 * WALK_GROUP, 3 * WALK_GROUP};
-  key_lanes bytes[COUNT];
-};
-
-ALWAYS_INLINE first_positions_look look_at_first_positions(const padded_key& key) {
-  first_positions_look look;
-#ifdef VECTOR_KEYS
-  if constexpr (std::endian::native == std::endian::little) {
-    // Each of the first four bytes doubled twice, a dword each, then each
-    // dword in every lane: seven instructions from a register, no memory.
-    __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(key.front));
-    bytes = _mm_unpacklo_epi8(bytes, bytes);
-    bytes = _mm_unpacklo_epi16(bytes, bytes);
-    look.bytes[0] = _mm_shuffle_epi32(bytes, 0x00);
-    look.bytes[1] = _mm_shuffle_epi32(bytes, 0x55);
-    look.bytes[2] = _mm_shuffle_epi32(bytes, 0xAA);
-    look.bytes[3] = _mm_shuffle_epi32(bytes, 0xFF);
-    return look;
-  }
-#endif
-  for (std::size_t i = 0; i < first_positions_look::COUNT; ++i) {
-    look.bytes[i] = in_every_lane(key_byte(key, i));
-  }
-  return look;
-}
-
-// The first look at the group whose keys start at `keys`.
-template <class Look>
-ALWAYS_INLINE group_hits first_look_at(const unsigned char* keys, const Look& look) {
-  group_hits hits = row_matches(keys + look.rows[0], look.bytes[0]);
-#pragma GCC unroll 4
-  for (std::size_t i = 1; i < Look::COUNT; ++i) {
-    hits = both(hits, row_matches(keys + look.rows[i], look.bytes[i]));
+// The first look at the group whose rows start at `rows`: its first ROWS
+// rows, against the wanted key's byte at each, in every lane.
+template <std::size_t ROWS>
+ALWAYS_INLINE group_hits first_look_at(const unsigned char* rows, const key_lanes (&wanted)[ROWS]) {
+  group_hits hits = row_matches(rows, wanted[0]);
+#pragma GCC unroll 8
+  for (std::size_t r = 1; r < ROWS; ++r) {
+    hits = both(hits, row_matches(rows + r * WALK_GROUP, wanted[r]));
   }
   return hits;
 }

@@ -8,29 +8,37 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "recipient_walk.h"
 
 namespace {
 
-using recipient_walk::CHOSEN_FROM_KEYS;
-using recipient_walk::walk;
+// Copies the first-look bytes of the key of node n of `block` into its
+// group's rows, in the order that `look` puts them.
+void store_rows(const first_look& look, node_block& block, std::size_t n) {
+  group_rows& rows = block.rows[n / WALK_GROUP];
+  for (std::size_t r = 0; r < MOST_LOOKED_AT; ++r) {
+    rows[r][n % WALK_GROUP] = block.nodes[n].key[look.order[r]];
+  }
+}
 
-// Gathers a sample of the index's keys, by stride from every block, and
-// chooses from it where walks look first.
+// Chooses where walks look first, from a sample of the index's keys taken
+// by stride from every block, and lays every group's rows out anew.
 void choose_first_look(recipient_index& index) {
-  sampled_keys sampled;
-  const std::uint64_t keys = index.positions.keys;
-  const std::uint64_t stride = keys > SAMPLED_KEYS ? keys / SAMPLED_KEYS : 1;
+  const std::uint64_t stride = index.keys > SAMPLED_KEYS ? index.keys / SAMPLED_KEYS : 1;
   std::size_t taken = 0;
   std::uint64_t place = 0;
   for (const node_block* block = index.newest_block; block != nullptr; block = block->older) {
     for (std::size_t n = 0; n < block->count && taken < SAMPLED_KEYS; ++n, ++place) {
       if (place % stride == 0) {
-        std::memcpy(sampled[taken++], block->nodes[n].key, RECIPIENT_KEY_SIZE);
+        std::memcpy(index.sample.keys[taken++], block->nodes[n].key, RECIPIENT_KEY_SIZE);
       }
     }
   }
-  choose_first_look(index.positions, sampled, taken);
+  index.look = choose_first_look(index.sample, taken, index.keys);
+  for (node_block* block = index.newest_block; block != nullptr; block = block->older) {
+    for (std::size_t n = 0; n < block->count; ++n) {
+      store_rows(index.look, *block, n);
+    }
+  }
 }
 
 // Carves a node for `key` and puts it at the head of the list, or answers
@@ -38,8 +46,6 @@ void choose_first_look(recipient_index& index) {
 recipient_node* add_node(recipient_index& index, padded_key key) {
   node_block* block = index.newest_block;
   if (block == nullptr || block->count == NODES_PER_BLOCK) {
-    // Zeroed, so that the walk may compare the nodes not yet carved: their
-    // empty key equals no name.
     block = static_cast<node_block*>(std::calloc(1, sizeof(node_block)));
     if (block == nullptr) {
       return nullptr;
@@ -47,50 +53,22 @@ recipient_node* add_node(recipient_index& index, padded_key key) {
     block->older = index.newest_block;
     index.newest_block = block;
   }
-  group_keys& keys = block->keys[block->count / WALK_GROUP];
-  const std::size_t lane = block->count % WALK_GROUP;
-  if (lane == 0) {
-    block->keys_end += sizeof(group_keys);
+  if (block->count % WALK_GROUP == 0) {
+    std::memset(block->rows[block->count / WALK_GROUP], UNCARVED, sizeof(group_rows));
+    block->rows_end += sizeof(group_rows);
   }
-  recipient_node* node = block->nodes + block->count++;
+  recipient_node* node = block->nodes + block->count;
   store_key(key, node->key);
-  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
-    keys[b][lane] = node->key[b];
-  }
+  store_rows(index.look, *block, block->count++);
   node->refs = NO_REF;
   node->next = index.head;
   index.head = node;
-  count_key_bytes(index.positions, node->key);
-  if (index.positions.keys >= CHOSEN_FROM_KEYS && std::has_single_bit(index.positions.keys)) {
+  // Chosen anew each time the index doubles, so that the choices cost a
+  // bounded share of the walks between them.
+  if (++index.keys >= 2 && std::has_single_bit(index.keys)) {
     choose_first_look(index);
   }
   return node;
-}
-
-// `key` is not empty. Inlined into both callers: this is the path of every
-// waiting message.
-ALWAYS_INLINE index_result add_message(recipient_index& index, padded_key key,
-                                       std::int64_t record) {
-  if (record < 0 || record > std::int64_t{UINT32_MAX} || index.refs.full()) {
-    return index_result::too_large;
-  }
-  // Every name is filed under its key, a long one too: a node per message
-  // to a long name would make every later walk pass all of them.
-  recipient_node* node = walk(index, key);
-  // Take the reference first, so that running out of memory leaves no node
-  // without references behind.
-  if (!index.refs.add(
-          {static_cast<std::uint32_t>(record), node != nullptr ? node->refs : NO_REF})) {
-    return index_result::out_of_memory;
-  }
-  if (node == nullptr) {
-    node = add_node(index, key);
-    if (node == nullptr) {
-      return index_result::out_of_memory;
-    }
-  }
-  node->refs = index.refs.count;
-  return index_result::indexed;
 }
 
 }  // namespace
@@ -101,7 +79,9 @@ const recipient_node* find_recipient(const recipient_index& index, std::string_v
   if (name.empty() || name.size() > RECIPIENT_KEY_MAX) {
     return nullptr;
   }
-  return walk(index, key_of(name));
+  alignas(RECIPIENT_KEY_SIZE) unsigned char key[RECIPIENT_KEY_SIZE];
+  store_key(key_of(name), key);
+  return walk(index, key);
 }
 
 index_result index_message(recipient_index& index, std::string_view name, std::int64_t offset) {
@@ -112,7 +92,16 @@ index_result index_message(recipient_index& index, std::string_view name, std::i
   return add_message(index, key_of(name), offset % OFFSET_STEP == 0 ? offset / OFFSET_STEP : -1);
 }
 
-index_result index_name_field(recipient_index& index, const unsigned char* field,
-                              std::int64_t record) {
-  return field[0] == 0 ? index_result::indexed : add_message(index, key_of_field(field), record);
+index_result add_first_message(recipient_index& index, padded_key key, std::uint32_t record) {
+  // The reference first, so that running out of memory leaves no node
+  // without references behind.
+  if (!index.refs.add({record, NO_REF})) {
+    return index_result::out_of_memory;
+  }
+  recipient_node* node = add_node(index, key);
+  if (node == nullptr) {
+    return index_result::out_of_memory;
+  }
+  node->refs = index.refs.count;
+  return index_result::indexed;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "recipient_list.h"
+#include "recipient_walk.h"
 
 // Names hold no zero byte: one from the command line ends before it, and one
 // from a record is cut at it.
@@ -31,10 +32,37 @@ enum class index_result {
 // one node per distinct key.
 index_result index_message(recipient_index& index, std::string_view name, std::int64_t offset);
 
+// The message in record number `record` for `key`, which no node holds:
+// made a node for. Out of line, as it runs once per key.
+index_result add_first_message(recipient_index& index, padded_key key, std::uint32_t record);
+
+// index_message for `key`, not empty, of the record numbered `record`: its
+// offset is OFFSET_STEP times that. Inline, with index_name_field: the
+// scan's loop runs them for every waiting message.
+ALWAYS_INLINE index_result add_message(recipient_index& index, padded_key key,
+                                       std::int64_t record) {
+  if (record < 0 || record > std::int64_t{UINT32_MAX} || index.refs.full()) {
+    return index_result::too_large;
+  }
+  // Every name is filed under its key, a long one too: a node per message
+  // to a long name would make every later walk pass all of them.
+  store_key(key, index.wanted);
+  recipient_node* node = walk(index, index.wanted);
+  if (node == nullptr) {
+    return add_first_message(index, key, static_cast<std::uint32_t>(record));
+  }
+  if (!index.refs.add({static_cast<std::uint32_t>(record), node->refs})) {
+    return index_result::out_of_memory;
+  }
+  node->refs = index.refs.count;
+  return index_result::indexed;
+}
+
 // index_message for the name in a record's name field, which ends at its
-// first zero byte or runs on, of the record numbered `record`: its offset is
-// OFFSET_STEP times that. The caller guarantees RECIPIENT_KEY_SIZE readable
-// bytes at `field`; no byte past them is read, as none could make a
+// first zero byte or runs on. The caller guarantees RECIPIENT_KEY_SIZE
+// readable bytes at `field`; no byte past them is read, as none could make a
 // difference: a name without a zero byte among them is longer than any key.
-index_result index_name_field(recipient_index& index, const unsigned char* field,
-                              std::int64_t record);
+ALWAYS_INLINE index_result index_name_field(recipient_index& index, const unsigned char* field,
+                                            std::int64_t record) {
+  return field[0] == 0 ? index_result::indexed : add_message(index, key_of_field(field), record);
+}

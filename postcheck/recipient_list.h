@@ -27,33 +27,38 @@
 
 struct recipient_node {
   // The key, zero-padded to RECIPIENT_KEY_SIZE bytes so that two keys are
-  // equal exactly when all their bytes are. A copy of it, byte by byte, is
-  // stored with the keys of the node's group, for the walk's first look;
-  // this one confirms a key that passed it.
-  unsigned char key[RECIPIENT_KEY_SIZE];
+  // equal exactly when all their bytes are. Some of its bytes are copied
+  // into its group's rows for the walk's first look; this confirms a key
+  // that passed it.
+  alignas(RECIPIENT_KEY_SIZE) unsigned char key[RECIPIENT_KEY_SIZE];
   std::uint32_t refs;  // the number of the newest reference; never NO_REF
   recipient_node* next;
 };
 
-// 256 groups to a block, 4,096 nodes in 192 KiB: a walk then steps from
-// block to block seldom enough not to count (64 groups cost 1.3% more
-// instructions per message for 10,000 names, 16 groups 4.7% more for
-// 1,000), and a small index takes only the pages of it that it fills, as
-// calloc leaves the others to the system.
+// A group's rows: rows[r][j] is the byte of the key of the group's node j
+// at the position that the index's first_look puts r-th. Only the positions
+// that a walk may look at have rows.
+using group_rows = unsigned char[MOST_LOOKED_AT][WALK_GROUP];
+
+// Rows of nodes not yet carved hold this byte, which no name holds in
+// practice, so that they pass no first look: a short wanted key has zero
+// bytes where an uncarved key would. Were one to pass, its zero key would
+// still equal no name.
+inline constexpr unsigned char UNCARVED = 0x01;
+
+// The groups per block: the walk steps from block to block seldom enough
+// not to count, and a small index takes only the pages of a block that it
+// fills, as calloc leaves the others to the system (docs/performance.md).
 inline constexpr std::size_t GROUPS_PER_BLOCK = 256;
 inline constexpr std::size_t NODES_PER_BLOCK = GROUPS_PER_BLOCK * WALK_GROUP;
 
 struct node_block {
-  node_block* older;     // the block carved before this one, or null
-  std::size_t count;     // nodes carved so far; the rest are zero bytes, whose
-                         // empty key equals no name
-  std::size_t keys_end;  // the end of the carved groups' keys, in bytes
-  // The keys, a group of WALK_GROUP nodes at a time and byte by byte:
-  // keys[g][b][j] is byte b of the key of nodes[g * WALK_GROUP + j]. One
-  // vector compare then tests byte b of a whole group's keys. They are kept
-  // apart from the nodes, so that a walk reads nothing but keys until a key
-  // passes the first look.
-  alignas(WALK_GROUP) group_keys keys[GROUPS_PER_BLOCK];
+  node_block* older;      // the block carved before this one, or null
+  std::size_t count;      // nodes carved so far
+  std::size_t rows_end;   // the end of the rows of the groups begun
+  // Kept apart from the nodes, so that a walk reads nothing but rows until
+  // a key passes the first look.
+  alignas(WALK_GROUP) group_rows rows[GROUPS_PER_BLOCK];
   recipient_node nodes[NODES_PER_BLOCK];
 };
 
@@ -69,6 +74,10 @@ struct recipient_index {
 
   recipient_node* head = nullptr;
   node_block* newest_block = nullptr;  // the block that holds head
+  std::uint64_t keys = 0;              // nodes, one per key
   ref_pool refs;
-  key_positions positions;
+  first_look look;
+  key_sample sample;  // room for the next choice of `look`
+  // The key of the message being indexed, for its walk.
+  alignas(RECIPIENT_KEY_SIZE) unsigned char wanted[RECIPIENT_KEY_SIZE];
 };

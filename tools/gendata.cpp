@@ -186,6 +186,14 @@ const char* const NAME_SHAPES[] = {
     "trap",          // AAAA, BBBB or CCCC, then x---y------ with x and y random
                      // letters: the first four positions look varied, one at
                      // a time, but hold only three values together
+    "leading-digits",  // 0000_Knight, 0001_Knight, ...: the digits first
+    "title",           // Sir and 3 to 10 random letters
+    "two-letters",     // xyyxyx...: 6 to 15 letters, each x or y
+    "three-letters",   // abcabbca...: 5 to 12 letters, each a, b or c
+    "case",            // aldricthegreat in random case: AlDRicthEgREaT, ...
+    "il-pairs",        // 15 letters, each I or l, the first three alike, made in
+                       // pairs, the second the first with I and l swapped: every
+                       // position holds each letter as often (at most 8,192)
 };
 
 bool is_name_shape(const std::string& shape) {
@@ -219,12 +227,42 @@ std::vector<std::string> shaped_names(const std::string& shape, std::uint32_t co
       name = text;
     } else if (shape == "inner-digits") {
       char text[16];
-      std::snprintf(text, sizeof text, "Al%03luric", static_cast<unsigned long>(n % 1000));
+      // Three digits, or as many as the count needs.
+      const int digits = count > 1000 ? static_cast<int>(std::to_string(count - 1).size()) : 3;
+      std::snprintf(text, sizeof text, "Al%0*luric", digits, static_cast<unsigned long>(n));
       name = text;
     } else if (shape == "trap") {
       name = std::string(4, static_cast<char>('A' + random.below(3))) +
              static_cast<char>('a' + random.below(26)) + "---" +
              static_cast<char>('a' + random.below(26)) + "------";
+    } else if (shape == "leading-digits") {
+      name = std::to_string(10000 + n).substr(1) + "_Knight";
+      if (n >= 10000) {
+        name = std::to_string(n) + "_Knight";
+      }
+    } else if (shape == "title") {
+      name = "Sir " + random_letters(random, 3 + random.below(8));
+    } else if (shape == "two-letters" || shape == "three-letters") {
+      const bool two = shape == "two-letters";
+      const std::uint32_t length = two ? 6 + random.below(10) : 5 + random.below(8);
+      for (std::uint32_t i = 0; i < length; ++i) {
+        name += static_cast<char>((two ? 'x' : 'a') + random.below(two ? 2 : 3));
+      }
+    } else if (shape == "case") {
+      for (const char c : std::string_view("aldricthegreat")) {
+        name += static_cast<char>(random.below(2) != 0 ? c - 'a' + 'A' : c);
+      }
+    } else if (shape == "il-pairs") {
+      std::string mirror;
+      for (int i = 0; i < 15; ++i) {
+        const bool is_i = (i < 3 && !name.empty()) ? name[0] == 'I' : random.below(2) != 0;
+        name += is_i ? 'I' : 'l';
+        mirror += is_i ? 'l' : 'I';
+      }
+      if (!taken.contains(name) && names.size() + 2 <= count) {
+        taken.insert(mirror);
+        names.push_back(mirror);
+      }
     } else if (shape == "clan") {
       name = "[KoS]" + random_letters(random, 4 + random.below(7));
     } else if (shape == "suffix") {
@@ -237,6 +275,17 @@ std::vector<std::string> shaped_names(const std::string& shape, std::uint32_t co
     }
   }
   return names;
+}
+
+// How many distinct names of `shape` there are to draw.
+std::uint64_t most_names(const std::string& shape) {
+  if (shape == "trap") {
+    return 3 * 26 * 26;
+  }
+  if (shape == "inner-digits" || shape == "five-digits") {
+    return shape == "five-digits" ? 100000 : 1000000;
+  }
+  return shape == "il-pairs" ? 8192 : shape == "case" ? 16384 : 1000000;
 }
 
 void write_samples(const std::string& dir) {
@@ -338,7 +387,8 @@ std::uint64_t number(const char* text) {
                "       gendata distinct FILE NAMES [SHAPE]\n"
                "       gendata shaped FILE SHAPE RECORDS NAMES WAITING_PERCENT\n"
                "SHAPE: syllables (the default), random, numbered, clan, suffix, middle,\n"
-               "       mixed, mixed-short, five-digits, inner-digits or trap\n"
+               "       mixed, mixed-short, five-digits, inner-digits, trap,\n"
+               "       leading-digits, title, two-letters, three-letters, case or il-pairs\n"
                "       gendata players FILE RECORDS [SEED]\n");
   std::exit(2);
 }
@@ -363,7 +413,7 @@ int main(int argc, char* argv[]) {
   } else if (args.size() == 6 && args[0] == "shaped") {
     const std::uint64_t names = number(args[4].c_str());
     const std::uint64_t percent = number(args[5].c_str());
-    if (!is_name_shape(args[2]) || names == 0 || names > 1000000 || percent > 100) {
+    if (!is_name_shape(args[2]) || names == 0 || names > most_names(args[2]) || percent > 100) {
       usage();
     }
     const auto recipients = shaped_names(args[2], static_cast<std::uint32_t>(names));
@@ -373,7 +423,7 @@ int main(int argc, char* argv[]) {
   } else if ((args.size() == 3 || args.size() == 4) && args[0] == "distinct") {
     const std::uint64_t names = number(args[2].c_str());
     const std::string shape = args.size() == 4 ? args[3] : "syllables";
-    if (names > 1000000 || !is_name_shape(shape)) {
+    if (!is_name_shape(shape) || names > most_names(shape)) {
       usage();
     }
     const auto recipients = shaped_names(shape, static_cast<std::uint32_t>(names));

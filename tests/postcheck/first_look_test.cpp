@@ -1,13 +1,17 @@
 // Where the walk looks first changes no answer, only the cost of a walk, so
 // no other test would notice a choice gone wrong: these pin it on
-// populations whose best positions are plain.
+// populations whose best positions are plain, and check that the rows the
+// walk reads hold what the choice says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "case_name.h"
+#include "index_listing.h"
 #include "recipient_index.h"
 
 namespace {
@@ -15,7 +19,10 @@ namespace {
 struct population {
   const char* title;
   std::vector<std::string> names;
-  look_positions expected;
+  std::set<std::size_t> first_three;  // where the walk must look first; empty: anywhere
+  std::size_t fewest_looked_at;       // at least this many positions
+  std::size_t most_looked_at;         // and at most this many
+  std::set<std::size_t> at_most_one_of;  // positions that vary together
 };
 
 std::vector<std::string> names_of(std::size_t count, std::string (*name)(std::size_t)) {
@@ -30,9 +37,19 @@ std::string letter(std::size_t n) {
   return std::string(1, static_cast<char>('a' + n % 26));
 }
 
+// The 15 bits of n as letters: `zero` for a 0 bit, `one` for a 1.
+std::string bits_as(std::size_t n, char zero, char one) {
+  std::string name;
+  for (int bit = 14; bit >= 0; --bit) {
+    name += (n >> bit & 1u) != 0 ? one : zero;
+  }
+  return name;
+}
+
 std::vector<population> populations() {
   return {
-      // Numbered guests: only the last three digits tell 1,000 of them apart.
+      // Numbered guests: only the last three digits tell 1,000 of them apart,
+      // and those tell every one: three positions do.
       {"numbered names",
        names_of(1000,
                 [](std::size_t n) {
@@ -40,21 +57,41 @@ std::vector<population> populations() {
                   std::snprintf(name, sizeof name, "Guest%06zu", n);
                   return std::string(name);
                 }),
-       {8, 9, 10}},
+       {8, 9, 10}, 3, 3, {}},
       // A clan tag, then three letters that vary, each at its own pace.
       {"a shared prefix",
        names_of(1000,
                 [](std::size_t n) { return "[KoS]" + letter(n) + letter(n / 8) + letter(n / 64); }),
-       {5, 6, 7}},
+       {5, 6, 7}, 3, 3, {}},
       // AAAA, BBBB or CCCC, then x---y------: the first four positions each
       // vary, but together they hold only three values; x and y vary apart.
-      {"the trap",
+      {"the first four positions vary together",
        names_of(1000,
                 [](std::size_t n) {
                   return std::string(4, static_cast<char>('A' + n % 3)) + letter(n / 3) + "---" +
                          letter(n / 78) + "------";
                 }),
-       {0, 4, 8}},
+       {0, 4, 8}, 3, 3, {}},
+      // Two letters, a bit of the name's number at each position: a byte
+      // tells one bit, and three positions would let one key in eight pass.
+      {"names of two letters",
+       names_of(4000, [](std::size_t n) { return bits_as(n * 7919 % 32768, 'I', 'l'); }),
+       {}, 5, 8, {}},
+      // The same with its first three letters alike, which three positions
+      // looked at alone would take for three bits: they tell one.
+      {"the first three letters alike",
+       names_of(4000,
+                [](std::size_t n) {
+                  std::string name = bits_as(n * 7919 % 32768, 'I', 'l');
+                  name[1] = name[2] = name[0];
+                  return name;
+                }),
+       {}, 5, 8, {0, 1, 2}},
+      // A few names: a walk of one group, where looking further costs more
+      // than the keys it would keep out.
+      {"a small index of two letters",
+       names_of(12, [](std::size_t n) { return bits_as(n * 7919 % 32768, 'x', 'y'); }), {}, 3, 3,
+       {}},
   };
 }
 
@@ -64,38 +101,75 @@ void PrintTo(const population& p, std::ostream* out) {
 
 class FirstLookTest : public testing::TestWithParam<population> {};
 
-TEST_P(FirstLookTest, LooksFirstWhereTheFewestKeysAgree) {
+TEST_P(FirstLookTest, LooksWhereTheFewestKeysAgreeAsOftenAsPays) {
+  const population& p = GetParam();
   recipient_index index;
   std::int64_t offset = 0;
-  for (const std::string& name : GetParam().names) {
+  for (const std::string& name : p.names) {
     ASSERT_EQ(index_message(index, name, offset), index_result::indexed);
     offset += OFFSET_STEP;
   }
-  EXPECT_EQ(index.positions.looked_at_first, GetParam().expected);
+  const first_look& look = index.look;
+  EXPECT_GE(look.looked_at, p.fewest_looked_at);
+  EXPECT_LE(look.looked_at, p.most_looked_at);
+  // The order is every position once.
+  std::vector<std::size_t> order(look.order, look.order + RECIPIENT_KEY_SIZE);
+  std::sort(order.begin(), order.end());
+  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
+    EXPECT_EQ(order[b], b);
+  }
+  if (!p.first_three.empty()) {
+    EXPECT_EQ(std::set<std::size_t>(look.order, look.order + 3), p.first_three);
+  }
+  std::size_t together = 0;
+  for (std::size_t r = 0; r < look.looked_at; ++r) {
+    together += p.at_most_one_of.count(look.order[r]);
+  }
+  EXPECT_LE(together, 1u);
   // And every name is still found where it is.
-  for (const std::string& name : GetParam().names) {
+  for (const std::string& name : p.names) {
     ASSERT_NE(find_recipient(index, name), nullptr) << name;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Populations, FirstLookTest, testing::ValuesIn(populations()), case_name());
 
-TEST(FirstLookTest, AfterLookAlikesTheWalkLooksWhereTheWantedKeysBytesAreRarest) {
-  // 300 numbered guests among names of other shapes: a guest's own bytes
-  // are rarest at its last digits, where 30 or 10 keys share them, not in
-  // Guest, which 300 share.
+TEST(FirstLookTest, RowsHoldEveryKeyInTheLatestOrder) {
+  // The walk reads rows, not keys: after every choice, and across blocks,
+  // row r of a group holds byte order[r] of each carved node's key, and a
+  // lane not yet carved holds a byte that no look matches by chance.
   recipient_index index;
-  std::int64_t offset = 0;
-  for (std::size_t n = 0; n < 300; ++n) {
-    char guest[16];
-    std::snprintf(guest, sizeof guest, "Guest%06zu", n);
-    ASSERT_EQ(index_message(index, guest, offset += OFFSET_STEP), index_result::indexed);
-    ASSERT_EQ(index_message(index, "Pl" + letter(n) + letter(n / 26) + letter(n / 676),
-                            offset += OFFSET_STEP),
+  const std::size_t names = NODES_PER_BLOCK + NODES_PER_BLOCK / 2 + 5;
+  for (std::size_t n = 0; n < names; ++n) {
+    ASSERT_EQ(index_message(index, numbered_name(n % 2 != 0 ? "Guest" : "Al", static_cast<long long>(n * 7919 % 100003)),
+                            static_cast<std::int64_t>(n) * OFFSET_STEP),
               index_result::indexed);
   }
-  const look_positions expected{8, 9, 10};
-  EXPECT_EQ(rarest_positions(index.positions, key_of("Guest000123")), expected);
+  std::size_t blocks = 0;
+  for (const node_block* block = index.newest_block; block != nullptr; block = block->older) {
+    ++blocks;
+    ASSERT_EQ(block->rows_end, (block->count + WALK_GROUP - 1) / WALK_GROUP * sizeof(group_rows));
+    for (std::size_t n = 0; n < block->rows_end / sizeof(group_rows) * WALK_GROUP; ++n) {
+      for (std::size_t r = 0; r < MOST_LOOKED_AT; ++r) {
+        const unsigned char expected =
+            n < block->count ? block->nodes[n].key[index.look.order[r]] : UNCARVED;
+        ASSERT_EQ(block->rows[n / WALK_GROUP][r][n % WALK_GROUP], expected)
+            << "node " << n << " row " << r;
+      }
+    }
+  }
+  EXPECT_EQ(blocks, 2u);
+}
+
+TEST(FirstLookTest, FewerThanTwoSampledKeysKeepTheFirstPositions) {
+  key_sample sample{};
+  for (const std::size_t taken : {0, 1}) {
+    const first_look look = choose_first_look(sample, taken, taken);
+    EXPECT_EQ(look.looked_at, FEWEST_LOOKED_AT);
+    for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
+      EXPECT_EQ(look.order[b], b);
+    }
+  }
 }
 
 }  // namespace

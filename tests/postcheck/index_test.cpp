@@ -290,28 +290,39 @@ INSTANTIATE_TEST_SUITE_P(
     case_name());
 
 TEST(IndexTest, ManyNamesAndMessagesSpanSeveralBlocks) {
-  // Enough nodes and references to fill more than one block of each, so a
-  // fault in carving across block boundaries shows up as a wrong listing.
+  // More names than a block of nodes holds and more messages than a chunk
+  // of references, so that a fault in carving across either boundary, or
+  // in a walk's step to an older block, shows as a wrong listing or a name
+  // not found.
   recipient_index index;
-  constexpr int NAMES = 1000;
-  constexpr int ROUNDS = 10;
+  constexpr int NAMES = static_cast<int>(NODES_PER_BLOCK) + 1000;
+  constexpr int ROUNDS = 2;
+  static_assert(NAMES * ROUNDS > static_cast<int>(REFS_PER_CHUNK));
   for (int round = 0; round < ROUNDS; ++round) {
     for (int n = 0; n < NAMES; ++n) {
       ASSERT_EQ(index_message(index, numbered_name("p", n), (round * NAMES + n) * 100),
                 index_result::indexed);
     }
   }
+  ASSERT_NE(index.newest_block->older, nullptr);
   const index_listing listing = list_index(index);
   ASSERT_EQ(listing.size(), static_cast<std::size_t>(NAMES));
+  std::vector<const recipient_node*> nodes;
+  for (const recipient_node* node = index.head; node != nullptr; node = node->next) {
+    nodes.push_back(node);
+  }
   for (int n = 0; n < NAMES; ++n) {
-    const listed_node& node = listing[static_cast<std::size_t>(NAMES - 1 - n)];
+    const auto at = static_cast<std::size_t>(NAMES - 1 - n);
+    const listed_node& node = listing[at];
     ASSERT_EQ(node.key, numbered_name("p", n));
     ASSERT_EQ(node.offsets.size(), static_cast<std::size_t>(ROUNDS));
     for (int round = 0; round < ROUNDS; ++round) {
       ASSERT_EQ(node.offsets[static_cast<std::size_t>(round)],
                 ((ROUNDS - 1 - round) * NAMES + n) * 100);
     }
+    ASSERT_EQ(find_recipient(index, node.key), nodes[at]) << node.key;
   }
+  EXPECT_EQ(find_recipient(index, numbered_name("p", NAMES)), nullptr);
 }
 
 TEST(IndexTest, AReferenceHoldsEveryRecordNumberOf32Bits) {
