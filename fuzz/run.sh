@@ -25,13 +25,9 @@ mkdir -p "$work/seeds/mail" "$work/seeds/listing" "$work/corpus/mail" "$work/cor
 "$bin/tools/gendata" players "$work/players-small.dat" 3
 head -c 2500 "$work/players-small.dat" >"$work/players-partial.dat"
 
-# Mail seeds: a length byte, the query name, then the mail file.
-n=0
-for query in Brenna Dagny "" "Maximilian the Unyielding" Alal0 Nobody; do
-  for mail in "$work/mail.dat" "$work/mail-small.dat"; do
-    { printf "\\$(printf %03o ${#query})%s" "$query"; cat "$mail"; } >"$work/seeds/mail/$((n += 1))"
-  done
-done
+# Mail seeds: the sample files, and a few bytes that grow into thousands of
+# records (fuzz/mail_seeds.py).
+python3 fuzz/mail_seeds.py "$work/seeds/mail" "$work/mail.dat" "$work/mail-small.dat"
 # Listing seeds: four bytes choosing the sequence number, then the file.
 n=0
 for sequence in '\001\000\000\000' '\237\206\001\000' '\376\377\377\177'; do

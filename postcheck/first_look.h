@@ -14,10 +14,11 @@
 
 // How many positions the walk looks at. Never fewer than three: a sample
 // can miss a crowd of look-alikes (guests among other players) that a third
-// position keeps out for little. At most eight: a byte that tells one bit,
-// as in names of two letters, then leaves one key in 256 to pass by chance.
+// position keeps out for little. At most six: where a byte tells a bit or
+// less, as in names of two letters, a seventh cost more than it kept out
+// on every shape measured (docs/performance.md).
 inline constexpr std::size_t FEWEST_LOOKED_AT = 3;
-inline constexpr std::size_t MOST_LOOKED_AT = 8;
+inline constexpr std::size_t MOST_LOOKED_AT = 6;
 
 // The positions of a key in the order the walk looks at them: the first
 // `looked_at` of them, then the others.

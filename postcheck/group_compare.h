@@ -46,10 +46,6 @@ ALWAYS_INLINE group_hits both(group_hits a, group_hits b) {
   return _mm_and_si128(a, b);
 }
 
-ALWAYS_INLINE bool any_hit(group_hits a, group_hits b) {
-  return _mm_movemask_epi8(_mm_or_si128(a, b)) != 0;
-}
-
 // Bit j for key j of the group.
 ALWAYS_INLINE std::uint32_t hit_lanes(group_hits hits) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
@@ -89,11 +85,6 @@ ALWAYS_INLINE group_hits both(group_hits a, group_hits b) {
 
 inline constexpr std::uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7F;
 
-ALWAYS_INLINE bool any_hit(group_hits a, group_hits b) {
-  return (zero_byte_flags(a.differ[0]) | zero_byte_flags(a.differ[1]) |
-          zero_byte_flags(b.differ[0]) | zero_byte_flags(b.differ[1])) != 0;
-}
-
 // Bit k set when byte k of `word`, counted in memory order, is zero; exact
 // for every byte, as no carry leaves a byte.
 inline std::uint32_t zero_byte_mask(std::uint64_t word) {
@@ -127,7 +118,7 @@ ALWAYS_INLINE bool same_key(const unsigned char* a, const unsigned char* b) {
 template <std::size_t ROWS>
 ALWAYS_INLINE group_hits first_look_at(const unsigned char* rows, const key_lanes (&wanted)[ROWS]) {
   group_hits hits = row_matches(rows, wanted[0]);
-#pragma GCC unroll 8
+#pragma GCC unroll 6
   for (std::size_t r = 1; r < ROWS; ++r) {
     hits = both(hits, row_matches(rows + r * WALK_GROUP, wanted[r]));
   }

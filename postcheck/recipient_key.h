@@ -42,15 +42,6 @@ inline void store_key(const padded_key& key, unsigned char* bytes) {
   std::memcpy(bytes + sizeof key.front, &key.back, sizeof key.back);
 }
 
-// Byte b of the key.
-inline unsigned char key_byte(const padded_key& key, std::size_t b) {
-  const std::uint64_t word = b < sizeof key.front ? key.front : key.back;
-  const std::size_t in_word = b % sizeof word;
-  const std::size_t shift =
-      8 * (std::endian::native == std::endian::little ? in_word : sizeof word - 1 - in_word);
-  return static_cast<unsigned char>(word >> shift);
-}
-
 // The high bit of each byte of `word` that is zero, and maybe of some bytes
 // above a zero one, which a borrow reaches: exact for the lowest zero byte,
 // and zero exactly when there is none.

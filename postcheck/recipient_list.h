@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,8 +38,10 @@ struct recipient_node {
 
 // A group's rows: rows[r][j] is the byte of the key of the group's node j
 // at the position that the index's first_look puts r-th. Only the positions
-// that a walk may look at have rows.
-using group_rows = unsigned char[MOST_LOOKED_AT][WALK_GROUP];
+// that a walk may look at have rows, in room for a power of two of them, so
+// that the walk finds the nodes of a group's rows with shifts.
+inline constexpr std::size_t ROWS_PER_GROUP = std::bit_ceil(MOST_LOOKED_AT);
+using group_rows = unsigned char[ROWS_PER_GROUP][WALK_GROUP];
 
 // Rows of nodes not yet carved hold this byte, which no name holds in
 // practice, so that they pass no first look: a short wanted key has zero

@@ -28,8 +28,8 @@ ALWAYS_INLINE recipient_node* confirmed(recipient_node* nodes, std::uint32_t lan
 }
 
 // The nodes of the group whose rows are at `at` of `block`'s: as many times
-// further into the nodes as the rows lie into the rows, a multiply rather
-// than a divide and a multiply.
+// further into the nodes as the rows lie into the rows, a shift rather than
+// a divide and a multiply.
 ALWAYS_INLINE recipient_node* nodes_of(node_block* block, const unsigned char* at) {
   constexpr std::size_t NODE_BYTES = WALK_GROUP * sizeof(recipient_node);
   static_assert(NODE_BYTES % sizeof(group_rows) == 0);
@@ -44,7 +44,7 @@ ALWAYS_INLINE recipient_node* nodes_of(node_block* block, const unsigned char* a
 template <std::size_t ROWS>
 ALWAYS_INLINE recipient_node* walk_looking_at(const recipient_index& index, const unsigned char* key) {
   key_lanes wanted[ROWS];
-#pragma GCC unroll 8
+#pragma GCC unroll 6
   for (std::size_t r = 0; r < ROWS; ++r) {
     wanted[r] = in_every_lane(key[index.look.order[r]]);
   }
@@ -61,14 +61,12 @@ ALWAYS_INLINE recipient_node* walk_looking_at(const recipient_index& index, cons
     }
     while (at != rows) {
       at -= 2 * GROUP;
-      const group_hits upper = first_look_at(at + GROUP, wanted);
-      const group_hits lower = first_look_at(at, wanted);
-      if (any_hit(upper, lower)) {
-        recipient_node* const nodes = nodes_of(block, at);
-        if (recipient_node* found = confirmed(nodes + WALK_GROUP, hit_lanes(upper), key)) {
-          return found;
-        }
-        if (recipient_node* found = confirmed(nodes, hit_lanes(lower), key)) {
+      // Both groups' outcomes in one mask: the upper group's nodes follow
+      // the lower's, as its lanes follow theirs.
+      const std::uint32_t lanes = hit_lanes(first_look_at(at + GROUP, wanted)) << WALK_GROUP |
+                                  hit_lanes(first_look_at(at, wanted));
+      if (lanes != 0) {
+        if (recipient_node* found = confirmed(nodes_of(block, at), lanes, key)) {
           return found;
         }
       }
@@ -84,7 +82,7 @@ ALWAYS_INLINE recipient_node* walk_looking_at(const recipient_index& index, cons
 // index's count of positions.
 ALWAYS_INLINE recipient_node* walk(const recipient_index& index, const unsigned char* key) {
   using recipient_walk::walk_looking_at;
-  static_assert(FEWEST_LOOKED_AT == 3 && MOST_LOOKED_AT == 8, "a walk for each count");
+  static_assert(FEWEST_LOOKED_AT == 3 && MOST_LOOKED_AT == 6, "a walk for each count");
   switch (index.look.looked_at) {
     case 3:
       return walk_looking_at<3>(index, key);
@@ -94,10 +92,6 @@ ALWAYS_INLINE recipient_node* walk(const recipient_index& index, const unsigned 
       return walk_looking_at<5>(index, key);
     case 6:
       return walk_looking_at<6>(index, key);
-    case 7:
-      return walk_looking_at<7>(index, key);
-    case 8:
-      return walk_looking_at<8>(index, key);
     default:
       __builtin_unreachable();
   }
