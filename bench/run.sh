@@ -13,7 +13,8 @@
 #
 # Prints the tables, the growth from 1x to 4x the file and peak memory;
 # writes every figure to build/bench/results.csv (and those of the other
-# builds to build/bench/others.csv), draws build/bench/bench-size.svg (time
+# builds to build/bench/others.csv, and postcheck's instructions on every
+# shape of name to build/bench/shapes.csv), draws build/bench/bench-size.svg (time
 # against file size) and build/bench/bench-names.svg (postcheck's time
 # against the number of distinct names) with gnuplot, and runs the
 # micro-benchmarks into build/bench/micro.txt. Installs what it needs and is
@@ -43,8 +44,8 @@ for entry in ${BENCH_BEFORE:-}; do
     *) before_names+=(before) before_dirs+=("$entry") ;;
   esac
 done
-echo "The benchmark writes 3.4 GB of data files into $data, kept for the next run,"
-echo "and takes about 15 minutes with $runs rounds per row on a 2-core machine."
+echo "The benchmark writes 5.5 GB of data files into $data, kept for the next run,"
+echo "and takes about 30 minutes with $runs rounds per row on a 2-core machine."
 
 . scripts/install_missing.sh
 install_missing cmake g++ clang-14 dpkg-dev ninja-build python3 time gnuplot-nox libbenchmark-dev \
@@ -103,12 +104,26 @@ generate mail-160k-long mail 160000 1 100 1 50
 for names in 1000 3000 10000 30000 100000; do
   generate "distinct-$names" distinct "$names"
 done
-shapes=(random numbered five-digits inner-digits trap clan suffix middle mixed mixed-short)
+# The shapes of name that games give (numbered, tagged, titled, guests
+# among others, shared suffixes, syllables), and names over two or three
+# letters, where a byte tells little (gendata's NAME_SHAPES).
+shapes=(random syllables numbered five-digits leading-digits inner-digits clan title middle suffix
+  mixed mixed-short trap two-letters three-letters case il-pairs)
+counts=(10 100 1000)
 for shape in "${shapes[@]}"; do
   generate "shape-1m-$shape" shaped "$shape" 1000000 1000 70
+  for names in "${counts[@]}"; do
+    generate "shape-200k-$shape-$names" shaped "$shape" 200000 "$names" 70
+  done
+  # At most 2,028 names of the trap's shape are distinct.
+  [ "$shape" = trap ] || generate "distinct-8000-$shape" distinct 8000 "$shape"
 done
-for shape in random numbered; do
+for shape in random numbered two-letters three-letters; do
   generate "distinct-50000-$shape" distinct 50000 "$shape"
+done
+# Fewer than 100,000 names over two letters are 15 letters or shorter.
+for shape in random numbered three-letters; do
+  generate "distinct-100000-$shape" distinct 100000 "$shape"
 done
 : >"$data/empty"
 
@@ -282,10 +297,55 @@ echo "== postcheck, shapes of name: 1m records, 1,000 names, 70% waiting"
 for shape in "${shapes[@]}"; do
   versus_random "postcheck 1m records, $shape names" "shape-1m-$shape" 1000 shape-1m-random
 done
-echo "== postcheck, shapes of name: 50,000 messages, each a name of its own"
-for shape in random numbered; do
-  versus_random "postcheck 50000 $shape names, one message each" "distinct-50000-$shape" 50000 \
-    distinct-50000-random
+echo "== postcheck, shapes of name: messages each to a name of its own"
+for messages in 50000 100000; do
+  for shape in random numbered two-letters three-letters; do
+    [ -e "$data/distinct-$messages-$shape" ] || continue
+    versus_random "postcheck $messages $shape names, one message each" \
+      "distinct-$messages-$shape" "$messages" "distinct-$messages-random"
+  done
+done
+
+# shape_row SHAPE: instructions per waiting message of SHAPE at each count
+# of names in 200,000 records, 70% waiting, and with 8,000 names a message
+# each, beside random names of the same counts (as a ratio), for this
+# build and the others; into shapes.csv.
+shape_row() {
+  local shape=$1 names file program row build i instructions random
+  local programs=("$bin/postcheck/postcheck") builds=(release)
+  for i in "${!before_names[@]}"; do
+    programs+=("${before_dirs[i]}/postcheck/postcheck") builds+=("${before_names[i]}")
+  done
+  for i in "${!programs[@]}"; do
+    row=$(printf '%-15s %-10s' "$shape" "${builds[i]}")
+    for names in "${counts[@]}" 8000; do
+      file=shape-200k-$shape-$names random=shape-200k-random-$names
+      if [ "$names" = 8000 ]; then
+        file=distinct-8000-$shape random=distinct-8000-random
+      fi
+      if [ ! -e "$data/$file" ]; then
+        row+=$(printf ' %15s' -)
+        continue
+      fi
+      instructions=$(per_message "${programs[i]}" "$file" "$(query "$file")")
+      random_instructions["${builds[i]}-$names"]=${random_instructions["${builds[i]}-$names"]:-$(
+        per_message "${programs[i]}" "$random" "$(query "$random")")}
+      row+=$(awk -v i="$instructions" -v r="${random_instructions["${builds[i]}-$names"]}" \
+        'BEGIN { printf " %7.0f (%4.2fx)", i, i / r }')
+      echo "$shape,${builds[i]},$names,$instructions,${random_instructions["${builds[i]}-$names"]}" \
+        >>"$out/shapes.csv"
+    done
+    echo "$row"
+  done
+}
+
+echo "== postcheck, shapes of name: instructions per waiting message, and against random names"
+echo "   200,000 records, 70% waiting, 10, 100 and 1,000 names; 8,000 names, a message each"
+printf '%-15s %-10s %15s %15s %15s %15s\n' shape build 10 100 1000 "8000 distinct"
+echo "shape,build,names,instructions_per_message,random_instructions_per_message" >"$out/shapes.csv"
+declare -A random_instructions=()
+for shape in "${shapes[@]}"; do
+  shape_row "$shape"
 done
 
 # versus_builds CASE TOOL NAME [QUERY]: the tool as each build makes it, on
@@ -346,4 +406,4 @@ fi
 
 echo "== micro-benchmarks"
 "$bin/bench/micro_bench" 2>&1 | tee "$out/micro.txt"
-echo "== wrote $out/results.csv, $out/bench-size.svg, $out/bench-names.svg, $out/micro.txt$copied"
+echo "== wrote $out/results.csv, $out/shapes.csv, $out/bench-size.svg, $out/bench-names.svg, $out/micro.txt$copied"

@@ -277,15 +277,22 @@ std::vector<std::string> shaped_names(const std::string& shape, std::uint32_t co
   return names;
 }
 
-// How many distinct names of `shape` there are to draw.
+// How many distinct names of `shape` there are to draw, where that is fewer
+// than gendata's bound.
 std::uint64_t most_names(const std::string& shape) {
   if (shape == "trap") {
     return 3 * 26 * 26;
   }
-  if (shape == "inner-digits" || shape == "five-digits") {
-    return shape == "five-digits" ? 100000 : 1000000;
+  if (shape == "five-digits") {
+    return 100000;
   }
-  return shape == "il-pairs" ? 8192 : shape == "case" ? 16384 : 1000000;
+  if (shape == "two-letters") {
+    return (1u << 16) - (1u << 6);  // 2^6 + ... + 2^15
+  }
+  if (shape == "il-pairs") {
+    return 2 * 4096;
+  }
+  return shape == "case" ? 16384 : 1000000;
 }
 
 void write_samples(const std::string& dir) {
