@@ -26,6 +26,11 @@ setup() {
   double "$FIXTURE/big" 8
   # A name of 10 Cyrillic letters, 20 bytes in UTF-8.
   mail_record -1 "$long_name" >"$FIXTURE/long-name"
+  # 1,000 names, a message each, then one to the first again: an index past
+  # its first choices of where to look.
+  for ((n = 0; n < 1000; n++)); do printf 'N%04d\0' "$n"; done | python3 "$TESTS/records.py" mails -1 \
+    >"$FIXTURE/names"
+  mail_record -1 N0000 >>"$FIXTURE/names"
 }
 long_name=$'\xd0\x90\xd0\xbb\xd0\xb5\xd0\xba\xd1\x81\xd0\xb0\xd0\xbd\xd0\xb4\xd1\x80\xd0\xb0'
 
@@ -134,6 +139,20 @@ cases() {
     expect "the login script finds mail for a name of 20 UTF-8 bytes by its first 15" 0 \
       "You have mail."$'\n' "" -- login_script
     expect "the whole 20 bytes find none" 1 "" "" -- "${TOOL[@]}" "$FIXTURE/long-name" "$long_name"
+  fi
+
+  # A login's limit on the stack may be small, and a crash there would read
+  # as "no mail". An emulator has a stack of its own: natively only.
+  if ((windows == 0 && ${#TOOL[@]} == 1)); then
+    small_stack() { bash -c 'ulimit -s 64 && exec "$@"' _ "${TOOL[@]}" "$@"; }
+    expect "on a stack of 64 KiB, an empty file: no mail" 1 "" "" -- small_stack /dev/null Ann
+    expect "on a stack of 64 KiB, 1,000 names: mail" 0 "" "" -- small_stack "$FIXTURE/names" N0999
+    expect "on a stack of 64 KiB, 1,000 names: none for another" 1 "" "" -- \
+      small_stack "$FIXTURE/names" N1000
+  else
+    skip "on a stack of 64 KiB, an empty file: no mail" "an emulator's stack is its own"
+    skip "on a stack of 64 KiB, 1,000 names: mail" "an emulator's stack is its own"
+    skip "on a stack of 64 KiB, 1,000 names: none for another" "an emulator's stack is its own"
   fi
 }
 

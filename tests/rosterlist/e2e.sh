@@ -88,6 +88,25 @@ cases() {
   expect "an empty file lists nothing" 0 "" "" -- "${TOOL[@]}" "$f/empty"
   expect "250 records are numbered 1 to 250" 0 "file:$f/many-lines" "" -- "${TOOL[@]}" "$f/many"
   expect "1536 records, listed in full" 0 "file:$f/big-listing" "" -- "${TOOL[@]}" "$f/big"
+  # On a small stack, as a login may have; to a pipe and to a terminal in
+  # UTF-8, where each name is read by the locale's rule. An emulator has a
+  # stack of its own: natively only.
+  if ((windows == 0 && ${#TOOL[@]} == 1)); then
+    local small_stack=(bash -c 'ulimit -s 64 && exec "$@"' _)
+    expect "on a stack of 64 KiB, 1536 records listed in full" 0 "file:$f/big-listing" "" -- \
+      "${small_stack[@]}" "${TOOL[@]}" "$f/big"
+    small_stack_terminal() {
+      env LC_ALL=C.UTF-8 python3 "$on_terminal" stdout "${small_stack[@]}" "${TOOL[@]}" \
+        "$f/hostile" >"$WORK/small-stack-shown" &&
+        [ "$(wc -l <"$WORK/small-stack-shown")" = "${#hostile_stored[@]}" ] &&
+        ! grep -qP '[\x01-\x09\x0b-\x1f\x7f]|\xc2[\x80-\x9f]|\xe2\x80[\xaa-\xae]' "$WORK/small-stack-shown"
+    }
+    check "on a stack of 64 KiB, on a terminal in UTF-8, names show no controls" small_stack_terminal
+  else
+    skip "on a stack of 64 KiB, 1536 records listed in full" "an emulator's stack is its own"
+    skip "on a stack of 64 KiB, on a terminal in UTF-8, names show no controls" \
+      "an emulator's stack is its own"
+  fi
 
   # The README's ways to pick players from a listing, run as written there:
   # the first line of each sort, and the players of the class Wa.
