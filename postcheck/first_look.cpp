@@ -14,42 +14,23 @@ constexpr std::uint64_t LOOK_COST_PER_GROUP = 3;
 constexpr std::uint64_t PASSED_KEY_COST = 20;
 constexpr std::uint64_t GROUP_KEYS = 16;
 
-// A key with 0xFF at each of `positions` (a bit each), 0 elsewhere.
-padded_key byte_mask(std::uint32_t positions) {
-  unsigned char mask[RECIPIENT_KEY_SIZE];
-  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
-    mask[b] = (positions >> b & 1u) != 0 ? 0xFF : 0;
-  }
-  return key_at(mask);
-}
-
-// The sampled key at `at` with only its bytes under `mask` kept: two such
-// keys are equal exactly when the keys agree there.
-padded_key bytes_at(const unsigned char* at, const padded_key& mask) {
-  const padded_key key = key_at(at);
-  return {key.front & mask.front, key.back & mask.back};
-}
-
-// The pairs of sampled keys that agree at every position of `chosen` and at
-// position b, a key paired with itself included: the sum, over the runs of
-// keys that the sample's order brings together for agreeing at `chosen`, of
-// the squares of how many keys of the run hold each byte at b.
-std::uint64_t agreeing_pairs(const key_sample& sample, std::size_t taken, std::uint32_t chosen,
-                             std::size_t b) {
+// The pairs of sampled keys that agree at every position chosen so far and
+// at position b, a key paired with itself included: the sum, over the runs
+// of keys that agree at the positions chosen, which the sample's order
+// brings together, of the squares of how many keys of the run hold each
+// byte at b.
+std::uint64_t agreeing_pairs(const key_sample& sample, std::size_t taken, std::size_t b) {
   std::uint32_t holders[256] = {};
   std::uint64_t pairs = 0;
-  const padded_key mask = byte_mask(chosen);
   std::size_t run = 0;
-  padded_key run_bytes = bytes_at(sample.keys[sample.order[0]], mask);
   for (std::size_t i = 0; i < taken; ++i) {
-    const unsigned char* key = sample.keys[sample.order[i]];
-    if (const padded_key bytes = bytes_at(key, mask); !(bytes == run_bytes)) {
+    const std::uint16_t key = sample.order[i];
+    if (sample.run[key] != sample.run[sample.order[run]]) {
       for (; run < i; ++run) {
         holders[sample.keys[sample.order[run]][b]] = 0;
       }
-      run_bytes = bytes;
     }
-    std::uint32_t& held = holders[key[b]];
+    std::uint32_t& held = holders[sample.keys[key][b]];
     pairs += 2 * std::uint64_t{held} + 1;  // (n + 1)^2 - n^2
     ++held;
   }
@@ -72,6 +53,24 @@ void sort_by_byte(key_sample& sample, std::size_t taken, std::size_t b) {
   std::copy(sample.scratch, sample.scratch + taken, sample.order);
 }
 
+// After the sort by position b: numbers anew the runs of keys that agree at
+// every position chosen, b now among them. Within a run before, keys that
+// hold one byte at b now lie together: a run ends where either changes.
+void split_runs(key_sample& sample, std::size_t taken, std::size_t b) {
+  std::uint16_t run = 0;
+  std::uint16_t run_before = sample.run[sample.order[0]];
+  unsigned char byte = sample.keys[sample.order[0]][b];
+  for (std::size_t i = 0; i < taken; ++i) {
+    const std::uint16_t key = sample.order[i];
+    if (sample.run[key] != run_before || sample.keys[key][b] != byte) {
+      ++run;
+      run_before = sample.run[key];
+      byte = sample.keys[key][b];
+    }
+    sample.run[key] = run;
+  }
+}
+
 }  // namespace
 
 first_look choose_first_look(key_sample& sample, std::size_t taken, std::uint64_t keys) {
@@ -85,6 +84,7 @@ first_look choose_first_look(key_sample& sample, std::size_t taken, std::uint64_
   static_assert(SAMPLED_KEYS <= UINT16_MAX + 1, "a sampled key's place fits 16 bits");
   for (std::size_t i = 0; i < taken; ++i) {
     sample.order[i] = static_cast<std::uint16_t>(i);
+    sample.run[i] = 0;
   }
   // A position pays for itself when the pairs it parts, as a share of all
   // pairs of distinct keys, times the keys a walk passes (about as many as
@@ -101,7 +101,7 @@ first_look choose_first_look(key_sample& sample, std::size_t taken, std::uint64_
       if ((chosen >> b & 1u) != 0) {
         continue;
       }
-      const std::uint64_t at_b = agreeing_pairs(sample, taken, chosen, b);
+      const std::uint64_t at_b = agreeing_pairs(sample, taken, b);
       if (best == RECIPIENT_KEY_SIZE || at_b < fewest) {
         best = b;
         fewest = at_b;
@@ -117,6 +117,7 @@ first_look choose_first_look(key_sample& sample, std::size_t taken, std::uint64_
     // bytes, the keys that agreed at the positions before it: the keys that
     // agree at every chosen position now lie together.
     sort_by_byte(sample, taken, best);
+    split_runs(sample, taken, best);
   }
   look.looked_at = count;
   for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {

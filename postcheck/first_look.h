@@ -33,7 +33,10 @@ inline constexpr std::size_t SAMPLED_KEYS = 256;
 
 struct key_sample {
   unsigned char keys[SAMPLED_KEYS][RECIPIENT_KEY_SIZE];
+  // The keys' numbers in an order that brings together those that agree at
+  // the positions chosen so far, and the run of such keys that each is in.
   std::uint16_t order[SAMPLED_KEYS];
+  std::uint16_t run[SAMPLED_KEYS];
   std::uint16_t scratch[SAMPLED_KEYS];
 };
 
