@@ -3,16 +3,16 @@
 
 #include <algorithm>
 
+#include "group_compare.h"
+
 namespace {
 
-// What a walk pays, in instructions, for looking at one more position: once
-// for the wanted key's byte there, and again for each group of keys; and
-// for each key that passes the first look in vain. The walk looks at
-// WALK_GROUP keys at a time. Measured: docs/performance.md.
-constexpr std::uint64_t LOOK_SETUP_COST = 5;
+// What a walk pays, in instructions, for each position it looks at, at
+// every group of WALK_GROUP keys that it passes (a compare and an AND); and
+// for each key that passes the first look in vain (its confirm, and the
+// pass of its group). Measured: docs/performance.md.
 constexpr std::uint64_t LOOK_COST_PER_GROUP = 3;
 constexpr std::uint64_t PASSED_KEY_COST = 20;
-constexpr std::uint64_t GROUP_KEYS = 16;
 
 // The pairs of sampled keys that agree at every position chosen so far and
 // at position b, a key paired with itself included: the sum, over the runs
@@ -88,9 +88,10 @@ first_look choose_first_look(key_sample& sample, std::size_t taken, std::uint64_
   }
   // A position pays for itself when the pairs it parts, as a share of all
   // pairs of distinct keys, times the keys a walk passes (about as many as
-  // the index holds until the next choice), cost more than looking there.
+  // the index holds until the next choice), cost more than looking there
+  // at each group the walk passes, one at least.
   const std::uint64_t pairs = std::uint64_t{taken} * (taken - 1);
-  const std::uint64_t cost = LOOK_SETUP_COST * pairs + keys / GROUP_KEYS * LOOK_COST_PER_GROUP * pairs;
+  const std::uint64_t cost = (keys / WALK_GROUP + 1) * LOOK_COST_PER_GROUP * pairs;
   std::uint64_t agreeing = std::uint64_t{taken} * taken;
   std::uint32_t chosen = 0;
   std::size_t count = 0;

@@ -35,8 +35,7 @@ inline std::int64_t ref_offset(const message_ref& ref) {
 // copied as it grows, a pointer per chunk.
 //
 // 8,192 references, 64 KiB, to a chunk: its malloc is lost in the cost of
-// that many messages (1,024 to a chunk cost 0.3 more instructions per
-// message, 65,536 none fewer).
+// that many messages (docs/performance.md).
 inline constexpr std::size_t REFS_PER_CHUNK = 8192;
 
 struct ref_pool {
