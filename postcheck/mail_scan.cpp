@@ -2,8 +2,6 @@
 // each waiting message among them given to the index.
 #include "mail_scan.h"
 
-#include <cstdlib>
-
 scan_result index_mail_records(recipient_index& index, const unsigned char* records,
                                std::size_t count, std::int64_t first_record) {
   for (std::size_t i = 0; i < count; ++i) {
@@ -27,31 +25,29 @@ namespace {
 // reads, near 128 KiB: smaller reads cost more in system calls, larger ones
 // gain nothing (docs/performance.md).
 constexpr std::size_t RECORDS_PER_READ = 1311;
+// In static storage, not on the stack, which a small limit must not make
+// fail, nor from malloc, which could: the process scans one file.
+unsigned char read_buffer[RECORDS_PER_READ * MAIL_RECORD_SIZE];
 }  // namespace
 
 scan_result scan_mail_stream(std::FILE* mail, recipient_index& index) {
-  // Reads go straight into a buffer of the scan's own, on the heap rather
-  // than the stack, which a small limit must not make fail; a stdio buffer
-  // in between would only add a copy.
-  auto* read_buffer = static_cast<unsigned char*>(std::malloc(RECORDS_PER_READ * MAIL_RECORD_SIZE));
-  if (read_buffer == nullptr) {
-    return scan_result::out_of_memory;
-  }
+  // Reads go straight into read_buffer; a stdio buffer in between would
+  // only add a copy.
   std::setvbuf(mail, nullptr, _IONBF, 0);
   std::int64_t first_record = 0;
-  scan_result indexed = scan_result::complete;
   for (;;) {
     // fread counts whole records only, so a short piece at the end of the
     // file is dropped here without further ado.
     const std::size_t count = std::fread(read_buffer, MAIL_RECORD_SIZE, RECORDS_PER_READ, mail);
-    indexed = index_mail_records(index, read_buffer, count, first_record);
+    const scan_result indexed = index_mail_records(index, read_buffer, count, first_record);
+    if (indexed != scan_result::complete) {
+      return indexed;
+    }
     // A short count means the end of the file or a read error. Both end the
     // scan in the same way: the answer comes from what was read.
-    if (indexed != scan_result::complete || count < RECORDS_PER_READ) {
-      break;
+    if (count < RECORDS_PER_READ) {
+      return scan_result::complete;
     }
     first_record += static_cast<std::int64_t>(count);
   }
-  std::free(read_buffer);
-  return indexed;
 }

@@ -49,7 +49,7 @@ std::FILE* open_mail_file(char*[], int index) {
   return _wfsopen(path, L"rb", _SH_DENYWR);
 }
 
-bool stored_name(char*[], int index, std::string& name) {
+bool stored_name(char*[], int index, char (&buffer)[PLAYER_NAME_SIZE], std::string_view& name) {
   const wchar_t* wide = wide_argument(index);
   if (wide == nullptr) {
     return false;
@@ -64,18 +64,21 @@ bool stored_name(char*[], int index, std::string& name) {
   BOOL* const check_default = utf8 ? nullptr : &used_default;
   const auto length = static_cast<int>(std::wcslen(wide));
   if (length == 0) {
-    name.clear();
+    name = {};
     return true;
   }
   const int size =
       WideCharToMultiByte(code_page, flags, wide, length, nullptr, 0, nullptr, check_default);
-  if (size <= 0 || used_default) {
+  if (size <= 0 || used_default || static_cast<std::size_t>(size) >= PLAYER_NAME_SIZE) {
     return false;
   }
-  name.resize(static_cast<std::size_t>(size));
-  return WideCharToMultiByte(code_page, flags, wide, length, name.data(), size, nullptr,
-                             check_default) == size &&
-         !used_default;
+  if (WideCharToMultiByte(code_page, flags, wide, length, buffer, size, nullptr,
+                          check_default) != size ||
+      used_default) {
+    return false;
+  }
+  name = std::string_view(buffer, static_cast<std::size_t>(size));
+  return true;
 }
 
 #else
@@ -118,8 +121,8 @@ std::FILE* open_mail_file(char* argv[], int index) {
 }
 
 // Names are bytes on both sides: the command line's are compared as they
-// come.
-bool stored_name(char* argv[], int index, std::string& name) {
+// come, whatever their length.
+bool stored_name(char* argv[], int index, char (&)[PLAYER_NAME_SIZE], std::string_view& name) {
   name = argv[index];
   return true;
 }

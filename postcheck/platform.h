@@ -1,7 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
-#include <string>
+#include <string_view>
 
 // Windows only, from the entry point: the arguments as the C runtime parsed
 // the wide command line for wmain, from which the platform reads the path
@@ -25,9 +26,14 @@ bool reserve_standard_descriptors();
 // read, a directory included.
 std::FILE* open_mail_file(char* argv[], int index);
 
-// The player name that argv[index] gives, as the game stores names: the
-// command line's bytes on POSIX; on Windows, the wide argument in the ANSI
-// code page, in which a Windows game writes its names. Returns false when the
-// name has a character that the code page cannot hold: no stored name can
-// equal it.
-bool stored_name(char* argv[], int index, std::string& name);
+// Room for a player's name as the game keeps it: RECIPIENT_KEY_MAX bytes
+// and a terminator.
+inline constexpr std::size_t PLAYER_NAME_SIZE = 16;
+
+// The player name that argv[index] gives, as the game stores names, in
+// `name`: the command line's bytes on POSIX, as they are; on Windows, the
+// wide argument in the ANSI code page, in which a Windows game writes its
+// names, converted into `buffer`. Returns false when no stored name can
+// equal it: on Windows, when it has a character that the code page cannot
+// hold, or more bytes than the game keeps. Nothing is allocated.
+bool stored_name(char* argv[], int index, char (&buffer)[PLAYER_NAME_SIZE], std::string_view& name);

@@ -3,17 +3,24 @@
 // standard output, so that a login script can use it as a plain condition.
 #include <cerrno>
 #include <cstdio>
-#include <string>
+#include <string_view>
 
 #include "mail_scan.h"
 #include "platform.h"
 #include "postcheck.h"
 #include "recipient_index.h"
 
+// A stored name is at most a key: a longer one can have no mail.
+static_assert(PLAYER_NAME_SIZE == RECIPIENT_KEY_SIZE);
+
 namespace {
 
 constexpr int HAS_MAIL = 0;
 constexpr int NO_MAIL = 1;  // also every failure: only 0 is a definite yes
+
+// The index lives as long as the program, off the stack, which a small
+// limit must not make fail: it holds the sample its choices are made from.
+recipient_index waiting_mail;
 
 // Reads the mail file that argv[1] names into the index. Returns false when
 // it cannot, having said why on standard error.
@@ -62,14 +69,14 @@ int postcheck_main(int argc, char* argv[]) {
   // the name: a file that cannot be opened, or memory that runs out, is
   // always reported. A read error part-way is not: the answer comes from
   // what was read before it.
-  static recipient_index index;
-  if (!scan_mail_file(argv, index)) {
+  if (!scan_mail_file(argv, waiting_mail)) {
     return NO_MAIL;
   }
   // A name that the game could not have stored has no mail.
-  std::string name;
-  if (!stored_name(argv, 2, name)) {
+  char stored[PLAYER_NAME_SIZE];
+  std::string_view name;
+  if (!stored_name(argv, 2, stored, name)) {
     return NO_MAIL;
   }
-  return find_recipient(index, name) != nullptr ? HAS_MAIL : NO_MAIL;
+  return find_recipient(waiting_mail, name) != nullptr ? HAS_MAIL : NO_MAIL;
 }

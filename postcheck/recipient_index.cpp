@@ -3,7 +3,6 @@
 // lookup.
 #include "recipient_index.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -64,8 +63,10 @@ recipient_node* add_node(recipient_index& index, padded_key key) {
   node->next = index.head;
   index.head = node;
   // Chosen anew each time the index doubles, so that the choices cost a
-  // bounded share of the walks between them.
-  if (++index.keys >= 2 && std::has_single_bit(index.keys)) {
+  // bounded share of the walks between them. (Not std::has_single_bit: on
+  // x86-64 without POPCNT that calls the compiler's runtime.)
+  ++index.keys;
+  if (index.keys >= 2 && (index.keys & (index.keys - 1)) == 0) {
     choose_first_look(index);
   }
   return node;

@@ -39,8 +39,13 @@ terminal_charset charset_of_locale_name(const char* lc_all, const char* lc_ctype
   }
   const std::size_t dot = locale.find('.');
   if (dot != std::string_view::npos) {
-    std::string_view codeset = locale.substr(dot + 1);
-    codeset = codeset.substr(0, codeset.find('@'));
+    // Not substr, which may throw: the programs take nothing from the C++
+    // runtime.
+    std::string_view codeset = locale;
+    codeset.remove_prefix(dot + 1);
+    if (const std::size_t at = codeset.find('@'); at != std::string_view::npos) {
+      codeset.remove_suffix(codeset.size() - at);
+    }
     if (same_letters(codeset, "utf-8") || same_letters(codeset, "utf8")) {
       return terminal_charset::utf8;
     }

@@ -7,11 +7,16 @@
 #include "terminal.h"
 #include "terminal_environment.h"
 
+namespace {
+// Read once, by the one call the program makes.
+terminal_rule rule;
+}  // namespace
+
 const terminal_rule* stdout_terminal_rule() {
   if (isatty(STDOUT_FILENO) == 0) {
     return nullptr;
   }
-  static const terminal_rule rule = environment_terminal_rule();
+  rule = environment_terminal_rule();
   return &rule;
 }
 

@@ -30,9 +30,9 @@ install_missing() {
     "${missing[@]}" >/dev/null
 }
 
-# arm_libraries_for_this_run: the ARM C and C++ libraries beside the
-# machine's own (multiarch), whose symbols files give the ARM packages their
-# Depends, for this run only. At its end, however it ends, the packages of
+# arm_libraries_for_this_run: the ARM C libraries beside the machine's own
+# (multiarch), whose symbols files give the ARM packages their Depends, for
+# this run only. At its end, however it ends, the packages of
 # those architectures that it added are purged, and the architectures that it
 # added removed, so that dpkg is left as it was found; remove_arm_libraries
 # does it sooner. Sets the script's EXIT trap.
@@ -41,8 +41,7 @@ arm_libraries_for_this_run() {
   packages_before=$(installed_packages)
   trap remove_arm_libraries EXIT
   trap 'exit 130' INT TERM
-  install_missing libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64 \
-    libc6:armhf libstdc++6:armhf libgcc-s1:armhf
+  install_missing libc6:arm64 libc6:armhf
 }
 installed_packages() {
   dpkg-query -W -f='${db:Status-Abbrev} ${Package}:${Architecture}\n' | awk '$1 ~ /^[ih]/ { print $2 }' |
@@ -53,10 +52,11 @@ remove_arm_libraries() {
   added=$(installed_packages | comm -13 <(echo "$packages_before") - | grep -E ':(arm64|armhf)$' || true)
   if [ -n "$added" ]; then
     echo "Removing what this run added for ARM:" $added
-    # libgcc-s1 is protected on the machine's own architecture; these are
-    # another architecture's copies, which nothing of the machine's uses.
-    # dpkg's warnings about exactly that, and about the cross tools' own
-    # files in the libraries' folders, are left out.
+    # Some of what the C library pulls in (libgcc-s1) is protected on the
+    # machine's own architecture; these are another architecture's copies,
+    # which nothing of the machine's uses. dpkg's warnings about exactly
+    # that, and about the cross tools' own files in the libraries' folders,
+    # are left out.
     # shellcheck disable=SC2086 # one package a word
     as_root dpkg --purge --force-remove-protected $added 2>&1 >/dev/null |
       { grep -vE 'protected package|overriding problem because --force|not empty so not removed' ||

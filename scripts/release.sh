@@ -12,8 +12,8 @@
 # their copies in build/downloads.
 #
 # Installs what it needs and is missing (Debian packages), as
-# scripts/test.sh does, with apt-get, as root or through sudo; the ARM C and
-# C++ libraries for this run only.
+# scripts/test.sh does, with apt-get, as root or through sudo; the ARM C
+# libraries for this run only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/install_missing.sh

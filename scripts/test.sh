@@ -2,7 +2,7 @@
 # Installs whatever the tests need and is missing (Debian packages), builds,
 # and runs every test. The packages it installs stay; nothing else of the
 # machine's changes: the locales the tests read are made in build/locales,
-# and the ARM C and C++ libraries, with their dpkg architectures, are there
+# and the ARM C libraries, with their dpkg architectures, are there
 # for the run only (see docs/development.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,7 +37,7 @@ rm -rf "$log"
 mkdir -p "$log"
 
 # The ARM packages take their Depends from the symbols files of the ARM C
-# and C++ libraries, installed for this run only.
+# libraries, installed for this run only.
 arm_libraries_for_this_run
 
 # Every suite runs, whatever the one before it did; each ends in a line of

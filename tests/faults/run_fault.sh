@@ -18,11 +18,13 @@
 #           a listing many times the size of any buffer. @MANY_NAMES@: mail
 #           for Early first, then 10,000 messages each to a name of its own,
 #           which fill many blocks of the index's nodes and references.
+#           @EMPTY@: an empty file.
 # The files are made once, into FAULT_FIXTURE when the build gives one (a
 # fixture of the fault table), else into the script's own folder; with
 # --setup DIR they are made into DIR and nothing runs.
 make_files() {
   local dir=$1 name n
+  : >"$dir/empty"
   mail_record 0 Filler >"$dir/filler"
   double "$dir/filler" 12
   { mail_record -1 Early && cat "$dir/filler" && mail_record -1 Late; } >"$dir/mail"
@@ -57,6 +59,7 @@ for arg; do
   arg=${arg//@MAIL@/$files/mail}
   arg=${arg//@MANY_PLAYERS@/$files/many-players}
   arg=${arg//@MANY_NAMES@/$files/many-names}
+  arg=${arg//@EMPTY@/$files/empty}
   command+=("${arg//@PLAYERS@/$files/players}")
 done
 

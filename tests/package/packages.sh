@@ -27,11 +27,11 @@ case $arch in
     fi
     require "$triplet-g++" "g++-$triplet"
     require "${run[0]}" qemu-user
-    # The Depends come from the symbols of the architecture's own C and C++
-    # libraries, beside the build machine's (multiarch).
-    if [ ! -e "/usr/lib/$triplet/libstdc++.so.6" ]; then
-      echo "skip: needs the $arch C and C++ libraries beside the machine's" \
-        "(libc6:$arch libstdc++6:$arch libgcc-s1:$arch), which scripts/test.sh installs for its run"
+    # The Depends come from the symbols of the architecture's own C library,
+    # beside the build machine's (multiarch).
+    if [ ! -e "/usr/lib/$triplet/libc.so.6" ] || ! dpkg -s "libc6:$arch" >/dev/null 2>&1; then
+      echo "skip: needs the $arch C library beside the machine's (libc6:$arch)," \
+        "which scripts/test.sh installs for its run"
       exit 77
     fi
     ;;
@@ -54,12 +54,16 @@ check "two builds of the .deb in different folders are the same" \
 
 check "the .deb is for $deb_arch, the .rpm for $rpm_arch" test \
   "$(dpkg-deb -f "$deb" Architecture) $(rpm -qp --qf '%{ARCH}' "$rpm" 2>/dev/null)" = "$deb_arch $rpm_arch"
-# The C library of the target distribution, by the name its own packages give
-# it: no architecture qualifier, no cross-compiler package.
+# The C library of the target distribution alone, by the name its own
+# packages give it: no architecture qualifier, no cross-compiler package, no
+# C++ runtime, which the programs do not load.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "  Depends: $depends"
-check "the .deb depends on libc6 (>= ...), and on no cross-compiler package" \
-  bash -c '[[ "$1" =~ ^libc6\ \(\>=\ 2\.[0-9]+\) && "$1" != *:* && "$1" != *-cross* ]]' _ "$depends"
+check "the .deb depends on libc6 (>= ...) alone" \
+  bash -c '[[ "$1" =~ ^libc6\ \(\>=\ 2\.[0-9]+\)$ ]]' _ "$depends"
+requires=$(rpm -qp --requires "$rpm" 2>/dev/null)
+echo "  Requires: $(echo "$requires" | tr '\n' ' ')"
+check "the .rpm requires no C++ runtime" bash -c '! grep -E "libstdc|libgcc" <<<"$1"' _ "$requires"
 
 lintian_clean() {
   lintian -I "$deb" 2>&1 | tee "$WORK/lintian"
