@@ -13,8 +13,9 @@
 #
 # Prints the tables, the growth from 1x to 4x the file and peak memory;
 # writes every figure to build/bench/results.csv (and those of the other
-# builds to build/bench/others.csv, and postcheck's instructions on every
-# shape of name to build/bench/shapes.csv), draws build/bench/bench-size.svg (time
+# builds to build/bench/others.csv, postcheck's instructions on every shape
+# of name to build/bench/shapes.csv, and the start-up's to
+# build/bench/startup.csv), draws build/bench/bench-size.svg (time
 # against file size) and build/bench/bench-names.svg (postcheck's time
 # against the number of distinct names) with gnuplot, and runs the
 # micro-benchmarks into build/bench/micro.txt. Installs what it needs and is
@@ -381,6 +382,72 @@ versus_builds() {
   rm -f "$csv"
 }
 
+# Start-up: what a login's check and a short listing pay before any work,
+# for the builds that ship (release: the packages; portable: the static
+# archives) and the default preset's, against true and cat. Every command
+# runs with an empty environment, as under `env -i`, its output into
+# /dev/null; the last row lists onto a terminal in UTF-8, where the
+# packaged rosterlist loads the locale. The small files:
+#   gendata mail FILE 200 10 70      200 records, 10 names, 70% waiting
+#   gendata players FILE 50          50 players
+cmake --preset portable >/dev/null
+cmake --build --preset portable --target postcheck rosterlist >/dev/null
+generate startup-mail mail 200 10 70
+generate startup-players players 50
+startup_names=(release default portable)
+startup_dirs=("$bin" build/default build/portable)
+startup_cases=("postcheck, empty file|postcheck/postcheck $data/empty Alal0"
+  "postcheck, 200 records|postcheck/postcheck $data/startup-mail Alal0"
+  "rosterlist, empty file|rosterlist/rosterlist $data/empty"
+  "rosterlist, 50 players|rosterlist/rosterlist $data/startup-players")
+echo "case,build,instructions,fastest_ms" >"$out/startup.csv"
+# startup_table OUTPUT ENV CASES...: each case ("TITLE|COMMAND", COMMAND
+# within a build's folder) in every build, and true and cat, timed in the
+# same rounds, and counted; a row each.
+startup_table() {
+  local output=$1 env=$2 csv n i title words pairs=() terminal=()
+  shift 2
+  [ "$output" = terminal ] && terminal=(--terminal)
+  # Each command goes by a name of its own in the rounds: case n of build i.
+  pairs=(true /usr/bin/true cat "/usr/bin/cat $data/startup-mail")
+  for ((n = 0; n < $#; n++)); do
+    local entry=${*:n+1:1}
+    for i in "${!startup_names[@]}"; do
+      pairs+=("c$n-$i" "$PWD/${startup_dirs[i]}/${entry#*|}")
+    done
+  done
+  csv=$(mktemp)
+  python3 bench/interleave.py "$runs" 3 "$output" "$csv" "--env=$env" "${pairs[@]}"
+  startup_cell() {
+    local name=$1 build=$2 counted ms
+    shift 2
+    counted=$(python3 bench/instructions.py --whole "${terminal[@]}" "--env=$env" "$@")
+    ms=$(fastest "$name" "$csv")
+    printf ' %10d %5.2f ms' "$counted" "$ms"
+    echo "\"$title\",$build,$counted,$ms" >>"$out/startup.csv"
+  }
+  title=true
+  echo "$(printf '%-40s' "$title")$(startup_cell true all /usr/bin/true)"
+  title="cat, the 200 records"
+  echo "$(printf '%-40s' "$title")$(startup_cell cat all /usr/bin/cat "$data/startup-mail")"
+  for ((n = 0; n < $#; n++)); do
+    local entry=${*:n+1:1} row
+    title=${entry%%|*}
+    row=$(printf '%-40s' "$title")
+    for i in "${!startup_names[@]}"; do
+      read -ra words <<<"$PWD/${startup_dirs[i]}/${entry#*|}"
+      row+=$(startup_cell "c$n-$i" "${startup_names[i]}" "${words[@]}")
+    done
+    echo "$row"
+  done
+  rm -f "$csv"
+}
+echo "== start-up: instructions (callgrind) and fastest time, empty environment, output to /dev/null"
+printf '%-40s %19s %19s %19s\n' "" release default portable
+startup_table null "" "${startup_cases[@]}"
+echo "== start-up on a terminal, LC_ALL=C.UTF-8"
+startup_table terminal "LC_ALL=C.UTF-8" "rosterlist, 50 players, on a terminal|rosterlist/rosterlist $data/startup-players"
+
 echo "== the builds users make, each against the release preset's (instructions per message)"
 versus_builds "postcheck 1m records, 1,000 random names" postcheck shape-1m-random \
   "$(query shape-1m-random)"
@@ -406,4 +473,4 @@ fi
 
 echo "== micro-benchmarks"
 "$bin/bench/micro_bench" 2>&1 | tee "$out/micro.txt"
-echo "== wrote $out/results.csv, $out/shapes.csv, $out/bench-size.svg, $out/bench-names.svg, $out/micro.txt$copied"
+echo "== wrote $out/results.csv, $out/shapes.csv, $out/startup.csv, $out/bench-size.svg, $out/bench-names.svg, $out/micro.txt$copied"
