@@ -68,6 +68,10 @@ build_programs() {
 cmake --preset default >/dev/null
 cmake --build --preset default --target postcheck rosterlist >/dev/null
 mkdir -p "$builds"
+# The micro-benchmarks, with the release preset's flags, in a build of their
+# own.
+cmake --preset release -B "$builds/micro" -DGAMETOOLS_MICRO_BENCH=ON >/dev/null
+cmake --build "$builds/micro" --target micro_bench >/dev/null
 ln -sfn "$PWD/build/default" "$builds/default"
 # CMake reads CXXFLAGS but not CPPFLAGS: Debian's packaging folds them in.
 build_programs debian CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
@@ -472,5 +476,5 @@ if [ "${BENCH_DOCS:-}" = 1 ]; then
 fi
 
 echo "== micro-benchmarks"
-"$bin/bench/micro_bench" 2>&1 | tee "$out/micro.txt"
+"$builds/micro/bench/micro_bench" 2>&1 | tee "$out/micro.txt"
 echo "== wrote $out/results.csv, $out/shapes.csv, $out/startup.csv, $out/bench-size.svg, $out/bench-names.svg, $out/micro.txt$copied"

@@ -12,6 +12,15 @@ seconds=${FUZZ_SECONDS:-60}
 bash scripts/make_locales.sh
 export LOCPATH=$PWD/build/locales
 export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
+# LeakSanitizer matches its suppressions against function names, which it
+# has only from a symbolizer: without one, the C library's own allocation
+# for LOCPATH would be reported as a leak of ours.
+symbolizer=$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true)
+if [ -z "$symbolizer" ]; then
+  echo "fuzz/run.sh: needs llvm-symbolizer (Debian llvm-14), for the sanitizers' suppressions"
+  exit 1
+fi
+export ASAN_SYMBOLIZER_PATH=$symbolizer
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz

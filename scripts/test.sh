@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Build tools, GoogleTest (with its sources, for the cross builds), libfiu
-# for fault injection, clang for libFuzzer, mingw-w64 and Wine for the Windows
+# for fault injection, clang for libFuzzer with llvm's symbolizer for the
+# sanitizers' suppressions, mingw-w64 and Wine for the Windows
 # programs, the s390x, i686, arm64 and armhf cross compilers and qemu-user
 # for the big-endian, 32-bit and ARM programs (its static build runs the
 # portable ARM programs from an empty root), mandoc and xxd, dpkg-dev, lintian,
@@ -16,7 +17,7 @@ cd "$(dirname "$0")/.."
 # for the layout check, Python for the terminal tests, inotify-tools and
 # strace to watch the programs from outside.
 . scripts/install_missing.sh
-install_missing cmake ninja-build g++ libgtest-dev googletest fiu-utils clang-14 libclang-rt-14-dev \
+install_missing cmake ninja-build g++ libgtest-dev googletest fiu-utils clang-14 libclang-rt-14-dev llvm-14 \
   g++-mingw-w64-x86-64 wine64 wine g++-s390x-linux-gnu g++-i686-linux-gnu \
   g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user qemu-user-static \
   mandoc xxd dpkg-dev lintian rpm rpmlint cpio clang-format python3 inotify-tools strace
@@ -35,6 +36,11 @@ fi
 log=build/test-logs
 rm -rf "$log"
 mkdir -p "$log"
+# Nothing of the run outside build/: temporary files go there, and Python
+# keeps no bytecode beside the scripts (the tests' own environment, set by
+# the build, says the same for each test).
+mkdir -p build/tmp
+export TMPDIR=$PWD/build/tmp PYTHONDONTWRITEBYTECODE=1
 
 # The ARM packages take their Depends from the symbols files of the ARM C
 # libraries, installed for this run only.
@@ -50,32 +56,41 @@ failed=0
 # notes how it ended, with ctest's counts where it printed them. A suite
 # that passed still fails when something in it was skipped that
 # tests/skips_by_design.txt does not list: here everything is installed,
-# and a skip would hide a check that never ran.
+# and a skip would hide a check that never ran. The one exception is a skip
+# that the machine forces, which tests/skips_forced_by_the_machine.txt lists
+# with a probe: it is counted apart when that probe fails here too.
 suite() {
-  local name=$1 status=0 counts unexpected
+  local name=$1 status=0 counts unexpected forced
   shift
   echo "== $name"
   "$@" 2>&1 | tee "$log/$name.log" || status=$?
   counts=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\? failed out of \([0-9]*\)$/\2 tests, \1 failed/p' \
     "$log/$name.log" | tail -1)
   skips "$name" >"$log/$name.skips"
-  unexpected=$(unexpected_skips <"$log/$name.skips")
+  unexpected_skips tests/skips_by_design.txt <"$log/$name.skips" >"$log/$name.not-by-design"
+  forced_skips <"$log/$name.not-by-design" >"$log/$name.forced"
+  unexpected=$(unexpected_skips "$log/$name.forced" <"$log/$name.not-by-design")
   if ((status == 0)) && [ -n "$unexpected" ]; then
     echo "$unexpected" | sed 's/^/skipped, not by design: /'
     status=skips
   fi
+  forced=$(sed 's/^/skipped, forced by the machine: /' "$log/$name.forced")
+  [ -z "$forced" ] || { echo "$forced" && forced_lines+=("$forced"); }
   if [ "$status" = 0 ]; then
-    results+=("passed  $name${counts:+ ($counts)}$(skip_count "$log/$name.skips")")
+    results+=("passed  $name${counts:+ ($counts)}$(skip_count "$log/$name")")
   else
     results+=("FAILED  $name${counts:+ ($counts)} (status $status; log: $log/$name.log)")
     failed=$((failed + 1))
   fi
 }
 skip_count() {
-  local count
-  count=$(wc -l <"$1")
-  ((count == 0)) || echo ", $count skipped by design"
+  local by_design forced
+  by_design=$(($(wc -l <"$1.skips") - $(wc -l <"$1.not-by-design")))
+  forced=$(wc -l <"$1.forced")
+  ((by_design == 0)) || printf ', %d skipped by design' "$by_design"
+  ((forced == 0)) || printf ', %d forced by the machine' "$forced"
 }
+forced_lines=()
 
 # skips SUITE: what the suite's tests skipped, a line each, as
 # "SUITE/TEST: LINE", where LINE is the test's own word on it: "skip ..."
@@ -102,20 +117,38 @@ skips() {
   ' console="$log/$suite.log" "$last" | sort -u
 }
 
-# unexpected_skips: the lines of standard input that no pattern of
-# tests/skips_by_design.txt matches.
+# unexpected_skips FILE: the lines of standard input that no pattern of
+# FILE matches (a pattern a line, as in tests/skips_by_design.txt; the
+# forced skips' file has a probe after a tab, and exact lines do too).
 unexpected_skips() {
   local line pattern patterns=()
-  while read -r pattern; do
+  while IFS=$'\t' read -r pattern _; do
     case $pattern in "" | "#"*) continue ;; esac
     patterns+=("$pattern")
-  done <tests/skips_by_design.txt
+  done <"$1"
   while IFS= read -r line; do
     for pattern in "${patterns[@]}"; do
       # shellcheck disable=SC2053 # the pattern is a glob on purpose
       [[ $line == $pattern ]] && continue 2
     done
     echo "$line"
+  done
+}
+
+# forced_skips: the lines of standard input that a pattern of
+# tests/skips_forced_by_the_machine.txt matches and whose probe fails on
+# this machine, as the test's own did.
+forced_skips() {
+  local line pattern probe
+  while IFS= read -r line; do
+    while IFS=$'\t' read -r pattern probe; do
+      case $pattern in "" | "#"*) continue ;; esac
+      # shellcheck disable=SC2053 # the pattern is a glob on purpose
+      if [[ $line == $pattern ]] && ! bash -c "$probe" >/dev/null 2>&1; then
+        echo "$line"
+        break
+      fi
+    done <tests/skips_forced_by_the_machine.txt
   done
 }
 
@@ -151,6 +184,10 @@ suite fuzz bash fuzz/run.sh
 
 echo "== summary"
 printf '%s\n' "${results[@]}"
+if ((${#forced_lines[@]} > 0)); then
+  echo "What this machine refuses, by the probes of tests/skips_forced_by_the_machine.txt:"
+  printf '%s\n' "${forced_lines[@]}"
+fi
 remove_arm_libraries
 echo "test.sh: $((${#results[@]} - failed)) passed, $failed failed"
 ((failed == 0))

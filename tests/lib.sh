@@ -8,6 +8,8 @@
 # an emulator can stand in front of it (wine for the Windows build).
 set -u
 export LC_ALL=C
+# Python keeps no bytecode beside the tests' scripts.
+export PYTHONDONTWRITEBYTECODE=1
 TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WORK=$(mktemp -d)
 

@@ -66,7 +66,8 @@ done
 case $fault in
   fiu:*)
     require fiu-run fiu-utils
-    injected=(fiu-run -x -c "enable name=${fault#fiu:}" "${command[@]}")
+    # No remote control (-f ""): its named pipes would be left in /tmp.
+    injected=(fiu-run -x -f "" -c "enable name=${fault#fiu:}" "${command[@]}")
     ;;
   env:*)
     read -ra settings <<<"${fault#env:}"

@@ -15,9 +15,9 @@ TOOL=(rosterlist)
 source_copy "$src" "$WORK/source"
 cd "$WORK/source" || exit 1
 steps_pass() {
-  cmake -B build -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$WORK/configure.log" 2>&1 &&
-    cmake --build build >"$WORK/build.log" 2>&1 &&
-    cmake --install build --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1
+  clean_environment cmake -B build -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$WORK/configure.log" 2>&1 &&
+    clean_environment cmake --build build >"$WORK/build.log" 2>&1 &&
+    clean_environment cmake --install build --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1
 }
 check "configure, build and install succeed without GoogleTest" steps_pass
 check "the configure says the unit tests are left out" \
@@ -34,12 +34,12 @@ check "the installed manifest lists what to remove to uninstall" \
   cmp -s <(sort build/install_manifest.txt | sed "s|^$WORK/prefix|.|") "$WORK/expected-files"
 
 cd "$WORK" && source_copy "$src" "$WORK/with-tests" && cd "$WORK/with-tests" || exit 1
-cmake -B build >"$WORK/configure-tests.log" 2>&1
+clean_environment cmake -B build >"$WORK/configure-tests.log" 2>&1
 if grep -q "GoogleTest not found" "$WORK/configure-tests.log"; then
   skip "a plain build with the unit tests prints no warning" "needs GoogleTest (Debian libgtest-dev)"
 else
   no_warnings() {
-    CMAKE_BUILD_PARALLEL_LEVEL=2 cmake --build build >"$WORK/build-tests.log" 2>&1 ||
+    clean_environment CMAKE_BUILD_PARALLEL_LEVEL=2 cmake --build build >"$WORK/build-tests.log" 2>&1 ||
       { tail -20 "$WORK/build-tests.log"; return 1; }
     ! grep -i "warning:" "$WORK/build-tests.log" | head -5 | grep .
   }

@@ -110,5 +110,5 @@ expect "on a terminal, no locale at all: the C locale's rule" 0 "file:$WORK/c-sh
   env -i PYTHONCOERCECLOCALE=0 "$python" "$on_terminal" stdout "$unshared" "$root" "${run[@]}" /rosterlist /names
 # Every rule that a locale's name gives, on the program as it was unpacked.
 check "on a terminal, the rule of each locale's name (locale_names.py)" \
-  python3 "$TESTS/rosterlist/locale_names.py" ${emulator:+"$emulator"} "$WORK/$top/bin/rosterlist"
+  python3 "$TESTS/rosterlist/locale_names.py" --static ${emulator:+"$emulator"} "$WORK/$top/bin/rosterlist"
 finish

@@ -13,11 +13,17 @@ Where no locale is loaded, the locale's name tells the terminal's set:
   0x9F reaches the terminal, even from inside valid UTF-8, as a terminal in
   an 8-bit set takes it for a C1 control such as CSI (0x9B).
 
-The portable programs load no locale at all; a program that loads locales is
-run with LOCPATH naming an empty folder, where none is found but C.UTF-8,
-which the C library has built in. Each program gets exactly the environment
-given, so Python's own choice of locale cannot leak into it."""
+The portable programs (--static) load no locale at all; a program that
+loads locales is run with LOCPATH naming an empty folder, where none is
+found but C.UTF-8, which the C library has built in, and where the machine
+has no locale of that name elsewhere: the C library also reads the folders
+of the system's locales (Debian's locales-all installs them there). An
+environment whose locale loads all the same is skipped, and says so: the
+program follows that locale, not its name. Each program gets exactly the
+environment given, so Python's own choice of locale cannot leak into it.
+Ends with 1 when any environment fails, else 77 when any was skipped."""
 import os
+import subprocess
 import sys
 import tempfile
 
@@ -85,9 +91,19 @@ def expected_listing(rule):
     return b"".join(line(i, *shown[rule]) + b"\n" for i, (_, shown) in enumerate(NAMES))
 
 
+def locale_loads(env):
+    """Whether the C library loads, in `env`, the locale that it names for
+    LC_CTYPE: `locale` says when it cannot."""
+    done = subprocess.run(["locale", "charmap"], env=env, capture_output=True, text=True)
+    return done.returncode == 0 and "Cannot set LC_CTYPE" not in done.stderr
+
+
 def main():
     command = sys.argv[1:]
-    failures = 0
+    static = command[0] == "--static"
+    if static:
+        command = command[1:]
+    failures = skipped = 0
     with tempfile.TemporaryDirectory() as work:
         players = os.path.join(work, "players.dat")
         with open(players, "wb") as out:
@@ -99,7 +115,13 @@ def main():
         base["LOCPATH"] = no_locales
         for variables, rule in ENVIRONMENTS:
             title = " ".join("%s=%s" % item for item in variables.items()) or "no locale variable"
-            status, got = run_on_terminal(command + [players], env=dict(base, **variables))
+            env = dict(base, **variables)
+            if not static and rule != C and locale_loads(env):
+                skipped += 1
+                print("skip %s: needs no locale of that name on the machine, but it loads "
+                      "(from the system's folders, as Debian's locales-all puts them)" % title)
+                continue
+            status, got = run_on_terminal(command + [players], env=env)
             problems = []
             if status != 0:
                 problems.append("status %d" % status)
@@ -122,8 +144,8 @@ def main():
                     print("  " + problem)
             else:
                 print("ok   %s (%s)" % (title, rule))
-    print("%d of %d environments failed" % (failures, len(ENVIRONMENTS)))
-    return 1 if failures else 0
+    print("%d of %d environments failed, %d skipped" % (failures, len(ENVIRONMENTS), skipped))
+    return 1 if failures else 77 if skipped else 0
 
 
 sys.exit(main())
