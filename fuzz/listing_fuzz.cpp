@@ -19,8 +19,8 @@
 
 #include "list_players.h"
 #include "listing_line.h"
-#include "locale_characters.h"
-#include "terminal_names.h"
+#include "terminal/locale_characters.h"
+#include "terminal/names.h"
 
 namespace {
 

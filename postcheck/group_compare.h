@@ -83,6 +83,7 @@ ALWAYS_INLINE group_hits both(group_hits a, group_hits b) {
   return {{a.differ[0] | b.differ[0], a.differ[1] | b.differ[1]}};
 }
 
+// copy begins: the zero bytes of a word, as in rosterlist/player_record.cpp
 inline constexpr std::uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7F;
 
 // Bit k set when byte k of `word`, counted in memory order, is zero; exact
@@ -103,6 +104,7 @@ inline std::uint32_t zero_byte_mask(std::uint64_t word) {
   }
   return mask;
 }
+// copy ends
 
 ALWAYS_INLINE std::uint32_t hit_lanes(group_hits hits) {
   return zero_byte_mask(hits.differ[0]) | zero_byte_mask(hits.differ[1]) << 8;

@@ -24,6 +24,7 @@ static_assert(RECIPIENT_OFFSET + RECIPIENT_SIZE == MAIL_RECORD_SIZE);
 
 inline constexpr std::int32_t WAITING_MARK = -1;
 
+// copy begins: little-endian fields, as in rosterlist/player_record.h
 // The caller guarantees four readable bytes at p.
 inline std::int32_t decode_fixed32(const unsigned char* p) {
   const std::uint32_t bits =
@@ -31,6 +32,7 @@ inline std::int32_t decode_fixed32(const unsigned char* p) {
       static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
   return static_cast<std::int32_t>(bits);  // modular since C++20: 0xffffffff is -1
 }
+// copy ends
 
 // One record as the scan sees it. The name stays where it is in the record's
 // bytes: it ends at its first zero byte or at the end of its RECIPIENT_SIZE

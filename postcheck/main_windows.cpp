@@ -1,3 +1,4 @@
+// copy begins: the Windows entry point, as in rosterlist/main_windows.cpp
 // The program starts here on Windows (-municode), with the wide command line
 // as the C runtime parsed it once: its count and its text come from that one
 // parse. The narrow argv that main would get is another parse, whose count
@@ -43,3 +44,4 @@ int wmain(int argc, wchar_t* argv[]) {
   }
   return postcheck_main(argc, narrow.data());
 }
+// copy ends

@@ -10,6 +10,7 @@
 
 #include <cwchar>
 
+// copy begins: the wide command line, as in rosterlist/platform.cpp
 namespace {
 
 // The arguments as the C runtime parsed the wide command line for wmain:
@@ -17,11 +18,12 @@ namespace {
 // main would get is another parse, whose count can disagree with this one's
 // on a doubled quote, and whose text holds the arguments converted to the
 // ANSI code page with "best fit": a character the code page lacks becomes a
-// look-alike or '?', so that a path could name another file, and a name
+// look-alike or '?', so that an argument could name another file, or
 // another player.
 wchar_t** wide_arguments = nullptr;
 int wide_count = 0;
 
+// Argument `index` of the wide command line, or null when there is none.
 const wchar_t* wide_argument(int index) {
   return wide_arguments != nullptr && index < wide_count ? wide_arguments[index] : nullptr;
 }
@@ -32,13 +34,16 @@ void use_wide_arguments(int count, wchar_t* arguments[]) {
   wide_arguments = arguments;
   wide_count = count;
 }
+// copy ends
 
+// copy begins: standard streams on Windows, as in rosterlist/platform.cpp
 // The C runtime keeps descriptors 0, 1 and 2 for the standard streams even
-// when the process was started without them, so the mail file can never take
-// one of their places.
+// when the process was started without them, so the data file can never
+// take one of their places.
 bool reserve_standard_descriptors() {
   return true;
 }
+// copy ends
 
 std::FILE* open_mail_file(char*[], int index) {
   const wchar_t* path = wide_argument(index);
@@ -86,6 +91,7 @@ bool stored_name(char*[], int index, char (&buffer)[PLAYER_NAME_SIZE], std::stri
 #include <sys/stat.h>
 #include <unistd.h>
 
+// copy begins: standard streams on POSIX, as in rosterlist/platform.cpp
 bool reserve_standard_descriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
@@ -103,6 +109,7 @@ bool reserve_standard_descriptors() {
   }
   return true;
 }
+// copy ends
 
 std::FILE* open_mail_file(char* argv[], int index) {
   std::FILE* mail = std::fopen(argv[index], "rb");

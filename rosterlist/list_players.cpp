@@ -7,11 +7,17 @@
 #include "listing_line.h"
 
 namespace {
-// Big reads keep the syscall count low; a whole number of records per read
-// means a record never straddles two reads.
+// A whole number of records per read, so that a record never straddles two
+// reads, near 128 KiB: smaller reads cost more in system calls, larger ones
+// gain nothing (docs/performance.md). The buffers are in static storage, not
+// on the stack, which a small limit must not make fail, nor from malloc,
+// which could: a listing needs no memory at all.
 constexpr std::size_t RECORDS_PER_READ = 111;
 unsigned char read_buffer[RECORDS_PER_READ * PLAYER_RECORD_SIZE];
 char line_buffer[RECORDS_PER_READ * LISTING_LINE_MAX];
+// A listing held in memory starts with room for about 850 lines, and
+// doubles, which keeps the copies of a growing listing to a few per byte.
+constexpr std::size_t FIRST_HELD_ROOM = std::size_t{1} << 16;
 
 // Where the lines go: a stream, or memory.
 struct stream_sink {
@@ -27,8 +33,7 @@ struct memory_sink {
   static constexpr listing_outcome FAILURE = listing_outcome::out_of_memory;
   bool put(const char* text, std::size_t length) {
     if (listing.capacity - listing.size < length) {
-      // Doubling keeps the copies of a growing listing to a few per byte.
-      std::size_t capacity = listing.capacity > 0 ? listing.capacity : 1 << 16;
+      std::size_t capacity = listing.capacity > 0 ? listing.capacity : FIRST_HELD_ROOM;
       while (capacity - listing.size < length) {
         capacity *= 2;
       }

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "terminal_names.h"
+#include "terminal/names.h"
 
 enum class listing_outcome { complete, read_error, write_error, out_of_memory };
 

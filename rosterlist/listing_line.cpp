@@ -70,7 +70,9 @@ constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101;
 // put together in registers, a lane a digit, and stored in a few fixed-size
 // pieces straight to `out`: nothing is read back from memory just written,
 // which would wait for the stores, and no branch depends on the number of
-// digits, which varies from one record to the next. Bytes may be written up
+// digits, which varies from one record to the next. Against std::to_chars
+// and blanks before it, this buys about a third of a listing's instructions
+// (docs/performance.md). Bytes may be written up
 // to LONGEST, the longest text of the value's type, past `out`, and eight
 // bytes past it in any case; what lies past the field is overwritten by
 // what the line says next.
@@ -135,7 +137,9 @@ char* put_number(char* out, Integer value) {
 // printf's "%-16s": the name, then blanks up to NAME_COLUMNS columns, which
 // the name's `length` bytes take `columns` of. The whole field is copied at
 // once, a constant size, and NAME_COLUMNS blanks laid over what follows; bytes
-// past the line's end are overwritten by what comes next.
+// past the line's end are overwritten by what comes next. Against copies of
+// the name's length and of the blanks it needs, this buys about 4% of a
+// listing's instructions (docs/performance.md).
 char* put_name(char* out, const char* field, std::size_t length, std::size_t columns) {
   constexpr char BLANKS[NAME_COLUMNS + 1] = "                ";
   std::memcpy(out, field, NAME_SIZE);
@@ -147,7 +151,8 @@ char* put_name(char* out, const char* field, std::size_t length, std::size_t col
 }
 
 // printf's "%2d" of a level, 0 to 255, from a table: a level is one of few
-// values, and the table is cheaper than working the digits out.
+// values, and the table buys about 8% of a listing's instructions against
+// working its digits out as put_number does (docs/performance.md).
 struct level_text {
   char text[4];
   std::size_t length;

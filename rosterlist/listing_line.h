@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "player_record.h"
-#include "terminal_names.h"
+#include "terminal/names.h"
 
 // The name is padded to this many columns; a longer name is written whole.
 inline constexpr std::size_t NAME_COLUMNS = 16;

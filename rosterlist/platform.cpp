@@ -12,15 +12,23 @@
 #include <cstring>
 #include <string>
 
+// copy begins: the wide command line, as in postcheck/platform.cpp
 namespace {
 
 // The arguments as the C runtime parsed the wide command line for wmain:
 // their count and their text come from that one parse. The narrow argv that
 // main would get is another parse, whose count can disagree with this one's
-// on a doubled quote, and whose text holds the arguments converted with
-// "best fit", so that a path could name another file.
+// on a doubled quote, and whose text holds the arguments converted to the
+// ANSI code page with "best fit": a character the code page lacks becomes a
+// look-alike or '?', so that an argument could name another file, or
+// another player.
 wchar_t** wide_arguments = nullptr;
 int wide_count = 0;
+
+// Argument `index` of the wide command line, or null when there is none.
+const wchar_t* wide_argument(int index) {
+  return wide_arguments != nullptr && index < wide_count ? wide_arguments[index] : nullptr;
+}
 
 }  // namespace
 
@@ -28,20 +36,24 @@ void use_wide_arguments(int count, wchar_t* arguments[]) {
   wide_arguments = arguments;
   wide_count = count;
 }
+// copy ends
 
+// copy begins: standard streams on Windows, as in postcheck/platform.cpp
 // The C runtime keeps descriptors 0, 1 and 2 for the standard streams even
-// when the process was started without them, so the player file can never
+// when the process was started without them, so the data file can never
 // take one of their places.
 bool reserve_standard_descriptors() {
   return true;
 }
+// copy ends
 
 std::FILE* open_player_file(char*[], int index) {
-  if (wide_arguments == nullptr || index >= wide_count) {
+  const wchar_t* path = wide_argument(index);
+  if (path == nullptr) {
     errno = EINVAL;
     return nullptr;
   }
-  return _wfsopen(wide_arguments[index], L"r+b", _SH_DENYWR);
+  return _wfsopen(path, L"r+b", _SH_DENYWR);
 }
 
 bool listing_waits_for_close() {
@@ -88,6 +100,7 @@ bool is_standard_output(std::FILE* players) {
 #include <cerrno>
 #include <cstring>
 
+// copy begins: standard streams on POSIX, as in postcheck/platform.cpp
 bool reserve_standard_descriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
@@ -105,6 +118,7 @@ bool reserve_standard_descriptors() {
   }
   return true;
 }
+// copy ends
 
 // The player file is only ever read, so it is opened read-only: an open for
 // writing would make a pipe's waiting writer start writing, lose what it

@@ -13,14 +13,37 @@
 
 namespace {
 
+#ifndef VECTOR_NAME_LENGTH
+// copy begins: the zero bytes of a word, as in postcheck/group_compare.h
+inline constexpr std::uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7F;
+
+// Bit k set when byte k of `word`, counted in memory order, is zero; exact
+// for every byte, as no carry leaves a byte.
+inline std::uint32_t zero_byte_mask(std::uint64_t word) {
+  const std::uint64_t nonzero = (((word & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | word);
+  const std::uint64_t zeros = ~nonzero & ~LOW_SEVEN_BITS;
+  // Each byte's flag moves to its own bit of the top byte; no two products
+  // meet.
+  auto mask = static_cast<std::uint32_t>(((zeros >> 7) * 0x0102040810204080u) >> 56);
+  if constexpr (std::endian::native == std::endian::big) {
+    // There memory byte k is the word's byte 7 - k.
+    std::uint32_t reversed = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+      reversed |= (mask >> bit & 1u) << (7 - bit);
+    }
+    mask = reversed;
+  }
+  return mask;
+}
+// copy ends
+#endif
+
 // Where the name ends: at the first zero byte of its field, or with the
 // field, as a name that fills it has no terminator and stops at the record's
 // end. Many bytes at a time (sixteen with SSE2, eight elsewhere), and without
 // a branch on the name's length, which varies from one record to the next.
-// Measured against memchr, by instructions (callgrind), for a listing of
-// 200,000 players into /dev/null: 88.78 million with this, 92.22 million
-// with memchr, whose call and set-up cost more than its search for a field
-// this short; 3.7% of the listing's instructions.
+// memchr's call and set-up cost more than its search for a field this short:
+// this buys about 4% of a listing's instructions (docs/performance.md).
 std::size_t name_length(const unsigned char* field) {
   static_assert(NAME_SIZE == 33, "two blocks of sixteen bytes and one more");
   // Bit i set when byte i of the field is zero.
@@ -33,25 +56,10 @@ std::size_t name_length(const unsigned char* field) {
     zeros |= std::uint64_t{found} << (16 * half);
   }
 #else
-  constexpr std::uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7F;
   for (std::size_t w = 0; w < 4; ++w) {
     std::uint64_t word;
     std::memcpy(&word, field + w * sizeof word, sizeof word);
-    // 0x80 in each zero byte, nothing elsewhere: exact, as no carry leaves a
-    // byte.
-    const std::uint64_t flags =
-        ~(((word & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | word) & ~LOW_SEVEN_BITS;
-    // Each byte's flag to its own bit of the top byte; no two products meet.
-    auto bits = static_cast<std::uint32_t>(((flags >> 7) * 0x0102040810204080u) >> 56);
-    if constexpr (std::endian::native == std::endian::big) {
-      // There the field's byte k is the word's byte 7 - k.
-      std::uint32_t reversed = 0;
-      for (int k = 0; k < 8; ++k) {
-        reversed |= (bits >> k & 1u) << (7 - k);
-      }
-      bits = reversed;
-    }
-    zeros |= std::uint64_t{bits} << (w * sizeof word);
+    zeros |= std::uint64_t{zero_byte_mask(word)} << (w * sizeof word);
   }
 #endif
   const auto first_zero = static_cast<std::size_t>(std::countr_zero(zeros));

@@ -57,6 +57,7 @@ struct player_record {
   std::string_view name() const { return {name_field, name_length}; }
 };
 
+// copy begins: little-endian fields, as in postcheck/mail_file.h
 // The caller guarantees four readable bytes at p.
 inline std::int32_t decode_fixed32(const unsigned char* p) {
   const std::uint32_t bits =
@@ -64,6 +65,7 @@ inline std::int32_t decode_fixed32(const unsigned char* p) {
       static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
   return static_cast<std::int32_t>(bits);  // modular since C++20: 0xffffffff is -1
 }
+// copy ends
 
 // The caller guarantees PLAYER_RECORD_SIZE readable bytes at bytes.
 player_record decode_player_record(const unsigned char* bytes);

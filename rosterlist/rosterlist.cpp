@@ -9,7 +9,7 @@
 #include "list_players.h"
 #include "platform.h"
 #include "rosterlist.h"
-#include "terminal.h"
+#include "terminal/terminal.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes rosterlist/display_width.cpp: the columns a terminal gives each
+"""Writes rosterlist/terminal/display_width.cpp: the columns a terminal gives each
 Unicode character, from the Unicode Character Database of the Python that
 runs it. Run it again to follow a newer Unicode version:
 
-    python3 scripts/make_display_width.py > rosterlist/display_width.cpp
+    python3 scripts/make_display_width.py > rosterlist/terminal/display_width.cpp
 
 The rules are the ones terminals and the C library's wcwidth follow:
 - no column for combining and format characters (general categories Mn, Me

@@ -1,4 +1,4 @@
-#include "console_pieces.h"
+#include "terminal/console_pieces.h"
 
 #include <gtest/gtest.h>
 

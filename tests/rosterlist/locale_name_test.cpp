@@ -1,4 +1,4 @@
-#include "locale_name.h"
+#include "terminal/locale_name.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,39 @@ TEST(LocaleNameRuleTest, TheFirstVariableSetNamesTheCharacterSet) {
       {nullptr, nullptr, "sr_RS.UTF-8@latin", utf8},
       {nullptr, nullptr, "en_US.utf8@euro", utf8},
       {nullptr, nullptr, ".UTF-8", utf8},
-      // Another codeset, or none, to which the C library gives an 8-bit set.
+      // The C library's way with codesets: letters and digits alone, in any
+      // case; the codeset before any modifier, whatever the list says.
+      {nullptr, nullptr, "en_US.Utf_8", utf8},
+      {nullptr, nullptr, "en_US.U-T-F-8", utf8},
+      {nullptr, nullptr, "de_DE.UTF-8@euro", utf8},
+      {nullptr, nullptr, "hi_IN.UTF-8", utf8},
+      {nullptr, nullptr, "hi_IN.ISO-8859-1", undecoded},
+      {nullptr, nullptr, "hi_IN.", undecoded},  // an empty codeset is no UTF-8
+      // A '.' after the '@' is the modifier's: no codeset, and en_US is
+      // ISO-8859-1 in the list.
+      {nullptr, nullptr, "en_US@euro.UTF-8", undecoded},
+      // No codeset: the set that the list of supported locales gives the
+      // name, UTF-8 for these.
+      {nullptr, nullptr, "hi_IN", utf8},
+      {nullptr, nullptr, "ta_IN", utf8},
+      {nullptr, nullptr, "am_ET", utf8},
+      {nullptr, nullptr, "fa_IR", utf8},
+      {nullptr, nullptr, "eo", utf8},
+      {nullptr, nullptr, "sr_RS@latin", utf8},
+      // With a modifier, the name's own entry first (be_BY is CP1251, its
+      // @latin UTF-8); one the list lacks, the name without its modifier.
+      {nullptr, nullptr, "be_BY@latin", utf8},
+      {nullptr, nullptr, "be_BY", undecoded},
+      {nullptr, nullptr, "be_BY@cyrillic", undecoded},
+      {nullptr, nullptr, "ca_ES@valencia", utf8},
+      {nullptr, nullptr, "ca_ES@euro", undecoded},
+      {nullptr, nullptr, "hi_IN@other", utf8},
+      // In neither: an 8-bit set, as the C library gives an unknown name.
+      {nullptr, nullptr, "en", undecoded},
+      {nullptr, nullptr, "xx_YY", undecoded},
+      {nullptr, nullptr, "_IN", undecoded},
+      {nullptr, nullptr, "hi", undecoded},
+      // Another codeset, or none, to which the list gives an 8-bit set.
       {nullptr, nullptr, "en_US.ISO-8859-1", undecoded},
       {nullptr, nullptr, "el_GR.ISO-8859-7", undecoded},
       {nullptr, nullptr, "ru_RU.KOI8-R", undecoded},
@@ -45,11 +77,13 @@ TEST(LocaleNameRuleTest, TheFirstVariableSetNamesTheCharacterSet) {
       {nullptr, nullptr, "en_US", undecoded},
       {nullptr, nullptr, "de_DE@euro", undecoded},
       {nullptr, nullptr, "c", undecoded},  // names are case-sensitive; only the codeset is not
+      {nullptr, nullptr, "HI_IN", undecoded},
       {nullptr, nullptr, "C.", undecoded},
       {nullptr, nullptr, "en_US.UTF-16", undecoded},
       {nullptr, nullptr, "en_US.UTF-8x", undecoded},
       {nullptr, nullptr, "en_US.UTF", undecoded},
       {nullptr, nullptr, "en_US@utf8", undecoded},  // a modifier, not a codeset
+      {nullptr, nullptr, "en_US@.utf8", undecoded},
       // POSIX's order, an empty variable counting as unset.
       {nullptr, "C", "C.UTF-8", unknown},
       {nullptr, "en_US.ISO-8859-1", "en_US.UTF-8", undecoded},

@@ -5,13 +5,18 @@ Lists players on a new pseudo-terminal under locales that the program cannot
 load, each named by LC_ALL, LC_CTYPE or LANG alone, and checks each listing
 whole. ROSTERLIST may start with an emulator.
 
-Where no locale is loaded, the locale's name tells the terminal's set:
-- UTF-8 (an ungenerated en_US.UTF-8, say): names show whole, letters C1 bytes
-  among them, and are padded to the columns they take;
+Where no locale is loaded, the locale's name tells the terminal's set, as
+the C library reads the name: its codeset, else the set that the list of
+supported locales gives it:
+- UTF-8 (an ungenerated en_US.UTF-8, de_DE.UTF-8@euro, hi_IN, sr_RS@latin,
+  eo, ...): names show whole, letters C1 bytes among them, and are padded
+  to the columns they take;
 - C, POSIX or nothing: the same, padded by bytes;
-- any other set (en_US.ISO-8859-1, ja_JP.SJIS, en_US, ...): no byte 0x80 to
-  0x9F reaches the terminal, even from inside valid UTF-8, as a terminal in
-  an 8-bit set takes it for a C1 control such as CSI (0x9B).
+- any other set (en_US.ISO-8859-1, ja_JP.SJIS, en_US, de_DE@euro, and
+  en_US@euro.UTF-8, whose '.UTF-8' is its modifier's): no byte 0x80 to 0x9F
+  reaches the terminal, even from inside valid UTF-8, as the program cannot
+  tell a set whose letters those are from one whose terminal takes them for
+  C1 controls such as CSI (0x9B).
 
 The portable programs (--static) load no locale at all; a program that
 loads locales is run with LOCPATH naming an empty folder, where none is
@@ -68,12 +73,18 @@ ENVIRONMENTS = [
     ({"LC_ALL": "en_US.utf8@euro"}, UTF8),
     ({"LC_CTYPE": "de_DE.UTF-8", "LANG": "en_US.ISO-8859-1"}, UTF8),
     ({"LC_ALL": "", "LC_CTYPE": "", "LANG": "ja_JP.UTF-8"}, UTF8),
+    ({"LANG": "de_DE.UTF-8@euro"}, UTF8),
+    ({"LANG": "hi_IN"}, UTF8),
+    ({"LC_ALL": "sr_RS@latin"}, UTF8),
+    ({"LANG": "eo"}, UTF8),
+    ({"LC_CTYPE": "ta_IN"}, UTF8),
     ({}, C),
     ({"LANG": "C"}, C),
     ({"LC_ALL": "POSIX", "LANG": "en_US.UTF-8"}, C),
     ({"LANG": "en_US.ISO-8859-1"}, UNDECODED),
     ({"LANG": "en_US"}, UNDECODED),
     ({"LANG": "de_DE@euro"}, UNDECODED),
+    ({"LANG": "en_US@euro.UTF-8"}, UNDECODED),
     ({"LC_ALL": "el_GR.ISO-8859-7"}, UNDECODED),
     ({"LC_CTYPE": "ru_RU.KOI8-R"}, UNDECODED),
     ({"LANG": "ru_RU.CP1251"}, UNDECODED),

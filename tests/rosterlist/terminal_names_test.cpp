@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "case_name.h"
-#include "display_width.h"
+#include "terminal/display_width.h"
 #include "listing_line.h"
-#include "locale_characters.h"
+#include "terminal/locale_characters.h"
 #include "player_bytes.h"
-#include "terminal_names.h"
+#include "terminal/names.h"
 
 namespace {
 
@@ -374,7 +374,7 @@ void PrintTo(const locale_case& c, std::ostream* out) {
   *out << c.title;
 }
 
-class LocaleNameTest : public testing::TestWithParam<locale_case> {
+class LocaleCharactersTest : public testing::TestWithParam<locale_case> {
  protected:
   void SetUp() override {
     previous_ = std::setlocale(LC_CTYPE, nullptr);
@@ -393,7 +393,7 @@ class LocaleNameTest : public testing::TestWithParam<locale_case> {
   std::string previous_;
 };
 
-TEST_P(LocaleNameTest, ShowsWhatTheLocaleCallsControlsAndCountsItsColumns) {
+TEST_P(LocaleCharactersTest, ShowsWhatTheLocaleCallsControlsAndCountsItsColumns) {
   terminal_rule rule;
   rule.charset = GetParam().charset;
   rule.characters = locale_characters();
@@ -407,9 +407,9 @@ TEST_P(LocaleNameTest, ShowsWhatTheLocaleCallsControlsAndCountsItsColumns) {
 // A static program cannot load the locales' character sets: there the cases
 // are not registered at all, rather than registered and skipped.
 #ifdef GAMETOOLS_NO_LOCALES
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LocaleNameTest);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LocaleCharactersTest);
 #else
-INSTANTIATE_TEST_SUITE_P(Locales, LocaleNameTest, testing::ValuesIn(LOCALE_CASES), case_name());
+INSTANTIATE_TEST_SUITE_P(Locales, LocaleCharactersTest, testing::ValuesIn(LOCALE_CASES), case_name());
 #endif
 
 // A stand-in character set, to pin the rule for decoded sets apart from any

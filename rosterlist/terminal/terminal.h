@@ -1,16 +1,12 @@
 // What standard output is to the listing when it may be a terminal: how
-// names are to be shown there, and how the listing is written to it. The
-// build chooses the files that hold these:
-// - POSIX: terminal_posix.cpp, with the terminal's character set from
-//   terminal_locale.cpp (programs that load the locale) or
-//   terminal_portable.cpp (the portable, static programs), through
-//   terminal_environment.h;
-// - Windows: console_windows.cpp, for the console.
+// names are to be shown there, and how the listing is written to it. One
+// file for each platform holds these: posix.cpp, which says how each build
+// knows the terminal's character set, and windows.cpp, for the console.
 #pragma once
 
 #include <cstddef>
 
-#include "terminal_names.h"
+#include "names.h"
 
 // How names are to be shown when standard output is a terminal, which a
 // name's control characters could command; null when it is not, and names go

@@ -1,4 +1,4 @@
-#include "terminal_names.h"
+#include "names.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // console is read through its code pages instead.
 #pragma once
 
-#include "terminal_names.h"
+#include "names.h"
 
 // decode through mbsrtowcs, is_control through iswcntrl and acts_on_terminal,
 // columns through wcwidth, all in the locale current when they are called. A

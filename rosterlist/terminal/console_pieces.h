@@ -5,7 +5,10 @@
 
 #include <cstddef>
 
-// The most bytes of listing converted and written at once.
+// The most bytes of listing converted and written at once: a bound on the
+// text in UTF-16 that is held for a call, about 850 lines a call. (The
+// console of Windows 7 and earlier took at most 64 KB a call, from a heap
+// that WriteConsole's documentation names; Windows 10's takes more.)
 inline constexpr std::size_t CONSOLE_PIECE_MOST = std::size_t{1} << 16;
 
 // Where the first piece of `text` ends: all of it when it holds at most

@@ -9,7 +9,33 @@
 #include <cstddef>
 
 #include "player_record.h"
-#include "terminal_charset.h"
+
+// How a terminal reads the bytes of a name: the character set that the
+// locale (or, on Windows, the code page) gives it, as far as the listing
+// knows it.
+enum class terminal_charset {
+  // Unknown, as in the C locale, which says nothing of the terminal: it may
+  // well be UTF-8, so the UTF-8 rule applies, and any byte 0x80 to 0x9F
+  // outside well-formed UTF-8 counts as a C1 control too. Names are padded
+  // by bytes.
+  unknown,
+  // UTF-8: the Unicode Standard's well-formed sequences, strictly (no
+  // overlong forms, surrogates or code points past U+10FFFF). The bytes of
+  // anything else count one by one, so that no control can be rebuilt from
+  // them; a single byte 0x80 to 0x9F is taken for a C1 control.
+  utf8,
+  // Another character set, single-byte or multibyte, that the platform
+  // decodes (ISO-8859-1, KOI8-R, EUC-JP, a Windows code page, ...). A byte
+  // that does not begin a character is shown as '?'.
+  decoded,
+  // A set other than UTF-8 that the environment names but the program
+  // cannot read: the portable programs load no locale, and the locale may
+  // be missing. Some such sets have letters at 0x80 to 0x9F (KOI8-R,
+  // CP1251), and in others a terminal takes those bytes for C1 controls
+  // (CSI, OSC, ...: ISO-8859-1, EUC-JP); not knowing which, every one of
+  // them is '?'. 0xA0 to 0xFF take a column each.
+  undecoded,
+};
 
 // What the platform knows of the terminal's characters, in four members:
 // - decode and longest_character read a name in a decoded set;
