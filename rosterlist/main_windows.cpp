@@ -1,10 +1,10 @@
-// copy begins: the Windows entry point, as in postcheck/main_windows.cpp
 // The program starts here on Windows (-municode), with the wide command line
 // as the C runtime parsed it once: its count and its text come from that one
 // parse. The narrow argv that main would get is another parse, whose count
 // can disagree with this one's on a doubled quote, and whose text holds the
 // arguments converted with "best fit", so that a path could name another
 // file.
+// copy begins: the Windows entry point, as in postcheck/main_windows.cpp
 #include <windows.h>
 
 #include <string>

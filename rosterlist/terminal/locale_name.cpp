@@ -1,3 +1,6 @@
+// What a locale's name alone says of the terminal's character set: the
+// name split into its parts, as the C library splits it, then its codeset,
+// or else the C library's list of supported locales.
 #include "locale_name.h"
 
 #include <algorithm>
