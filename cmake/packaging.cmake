@@ -3,6 +3,27 @@
 # a .zip on Windows (`cmake --workflow --preset windows-package`).
 include(GNUInstallDirs)
 
+# Reproducible packages: every time stamp in them is the source's, the time
+# of its commit, so that building the same source again gives the same
+# bytes. From SOURCE_DATE_EPOCH where the builder sets it; else from a
+# source tarball, whose packaging/source-date-epoch `git archive` filled in;
+# else from git, in a clone. CPack reads it (cpack_components.cmake), for every
+# package.
+set(source_date_epoch "$ENV{SOURCE_DATE_EPOCH}")
+if(source_date_epoch STREQUAL "")
+  file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/source-date-epoch source_date_epoch
+       REGEX "^[0-9]+$")
+endif()
+if(source_date_epoch STREQUAL "" AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+  find_package(Git QUIET)
+  if(GIT_FOUND)
+    execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
+                    OUTPUT_VARIABLE source_date_epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+endif()
+set(CPACK_GAMETOOLS_SOURCE_DATE_EPOCH "${source_date_epoch}")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_components.cmake)
+
 # The programs' pages (section 1) and the data files' (section 5).
 set(GAMETOOLS_MAN_PAGES ${PROJECT_SOURCE_DIR}/postcheck/postcheck.1
                         ${PROJECT_SOURCE_DIR}/rosterlist/rosterlist.1
@@ -77,15 +98,17 @@ install(CODE "
   endif()" COMPONENT programs)
 install(FILES ${gzipped_pages_1} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
 install(FILES ${gzipped_pages_5} DESTINATION ${CMAKE_INSTALL_MANDIR}/man5 COMPONENT programs)
-# The licence, for a plain install; each package carries it its own way.
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gametools
-        COMPONENT licence)
+# The licence, for a plain install, where the builder keeps documents; each
+# package carries it its own way, as a distribution's may.
+if(GAMETOOLS_INSTALL_LICENSE)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
+endif()
 # What only the packages hold, left out of a plain `cmake --install`, which
 # a distribution's own packaging may run: Debian's machine-readable copyright
 # and its changelog; the licence where RPM-based systems keep licences; the
 # README and the licence at the top of a portable archive.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gametools COMPONENT debian_docs EXCLUDE_FROM_ALL)
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian_docs EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/gametools
         COMPONENT rpm_docs EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
@@ -96,6 +119,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DEST
 if(CMAKE_CROSSCOMPILING AND NOT GAMETOOLS_DEBIAN_ARCHITECTURE)
   return()
 endif()
+
 
 set(CPACK_PACKAGE_NAME gametools)
 set(CPACK_PACKAGE_VENDOR "The gametools authors")
@@ -110,13 +134,13 @@ set(CPACK_PACKAGE_HOMEPAGE_URL "https://gametools.invalid/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB RPM)
-# One package per generator, holding the components that suit it.
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_components.cmake)
+# One package per generator, holding the components that suit it
+# (cpack_components.cmake).
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_RPM_COMPONENT_INSTALL ON)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-# The portable archive (TGZ, the portable presets): gametools-1.0.0-linux-x86_64.tar.gz
+# The portable archive (TGZ, the portable presets): gametools-VERSION-linux-x86_64.tar.gz
 # and the like, one folder of that name inside.
 if(GAMETOOLS_STATIC)
   if(CMAKE_CROSSCOMPILING)
@@ -164,6 +188,11 @@ set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/gametools/LICENSE")
 # debugging links come with stripped programs.
 list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/licenses /usr/share/man
      /usr/share/man/man1 /usr/share/man/man5)
+# The build's time and host come from SOURCE_DATE_EPOCH, not from the
+# machine, and no file's time is past it.
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none
-%define packager ${CPACK_PACKAGE_CONTACT}")
+%define packager ${CPACK_PACKAGE_CONTACT}
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _buildhost reproducible")
 include(CPack)

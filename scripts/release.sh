@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Makes every download into build/downloads, with a SHA256SUMS file for all
-# of them: the .deb and .rpm for x86-64, arm64 and armhf, the portable
-# archives (static programs) for the same three, and the Windows .zip.
+# of them: the source tarball, the .deb and .rpm for x86-64, arm64 and
+# armhf, the portable archives (static programs) for the same three, and the
+# Windows .zip.
+#
+# The downloads are reproducible: every time stamp in them is the commit's
+# (SOURCE_DATE_EPOCH), so that the same commit gives the same bytes in any
+# clone, folder or hour, and anyone can build one again to compare it.
 #
 # What is released is the last commit, never the working tree: it is
 # exported into build/release-tree/source and built there by the workflow
@@ -17,7 +22,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/install_missing.sh
-install_missing git cmake ninja-build g++ gzip dpkg-dev rpm file mandoc g++-mingw-w64-x86-64 \
+install_missing git cmake ninja-build g++ gzip tar dpkg-dev rpm file mandoc g++-mingw-w64-x86-64 \
   g++-aarch64-linux-gnu g++-arm-linux-gnueabihf
 arm_libraries_for_this_run
 
@@ -29,11 +34,20 @@ if [ -n "$changes" ]; then
 fi
 echo "release.sh: releasing commit $commit"
 
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct "$commit")
+export SOURCE_DATE_EPOCH
+version=$(git show "$commit:CMakeLists.txt" | sed -n 's/^ *VERSION \([0-9.]*\)$/\1/p' | head -1)
+
 release=build/release-tree
 rm -rf "$release"
 mkdir -p "$release/source"
-git archive --format=tar "$commit" | tar -x -C "$release/source"
 made=$release/source/build/packages
+mkdir -p "$made"
+# The source tarball, as git makes it of the commit: its files' times are
+# the commit's, and gzip keeps no name or time of its own.
+git archive --format=tar --prefix="gametools-$version/" "$commit" | gzip -9n \
+  >"$made/gametools-$version.tar.gz"
+tar -xzf "$made/gametools-$version.tar.gz" -C "$release/source" --strip-components=1
 for workflow in package package-arm64 package-armhf portable portable-arm64 portable-armhf \
   windows-package; do
   echo "== $workflow"
@@ -43,7 +57,7 @@ done
 
 # The sums over the downloads where they were made; then both copied, and
 # the copies checked against them.
-(cd "$made" && sha256sum -- *.deb *.rpm *.tar.gz *.zip >SHA256SUMS)
+(cd "$made" && sha256sum -- "gametools-$version.tar.gz" *.deb *.rpm *-linux-*.tar.gz *.zip >SHA256SUMS)
 downloads=$PWD/build/downloads
 rm -rf "$downloads" && mkdir -p "$downloads"
 # shellcheck disable=SC2046 # the names hold no blank

@@ -38,8 +38,11 @@ case $arch in
   *) echo "unknown architecture: $arch" && exit 2 ;;
 esac
 
-# Reproducible builds take their time stamps from here.
-SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct 2>/dev/null || echo 1800000000)
+# Reproducible builds take their time stamps from the source: its commit in
+# a clone, packaging/source-date-epoch in a source tarball. The copies below
+# are neither, so the time is given to them, as a distribution would.
+SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct 2>/dev/null ||
+  grep -x '[0-9]\+' "$src/packaging/source-date-epoch" || echo 1800000000)
 export SOURCE_DATE_EPOCH
 
 workflow_in_copy "$src" "$WORK/first" "$workflow"
@@ -51,6 +54,8 @@ check "one .deb of the architecture $deb_arch, and one .rpm" \
   test -f "$deb" -a -f "$rpm" -a "$(ls "$packages" | grep -c '\.deb$\|\.rpm$')" = 2
 check "two builds of the .deb in different folders are the same" \
   cmp "$deb" "$WORK/second-elsewhere/build/packages/$(basename "$deb")"
+check "and of the .rpm" \
+  cmp "$rpm" "$WORK/second-elsewhere/build/packages/$(basename "$rpm")"
 
 check "the .deb is for $deb_arch, the .rpm for $rpm_arch" test \
   "$(dpkg-deb -f "$deb" Architecture) $(rpm -qp --qf '%{ARCH}' "$rpm" 2>/dev/null)" = "$deb_arch $rpm_arch"
