@@ -303,13 +303,19 @@ for shape in "${shapes[@]}"; do
   versus_random "postcheck 1m records, $shape names" "shape-1m-$shape" 1000 shape-1m-random
 done
 echo "== postcheck, shapes of name: messages each to a name of its own"
-for messages in 50000 100000; do
-  for shape in random numbered two-letters three-letters; do
-    [ -e "$data/distinct-$messages-$shape" ] || continue
-    versus_random "postcheck $messages $shape names, one message each" \
-      "distinct-$messages-$shape" "$messages" "distinct-$messages-random"
-  done
+for shape in random numbered two-letters three-letters; do
+  versus_random "postcheck 50000 $shape names, one message each" "distinct-50000-$shape" 50000 \
+    distinct-50000-random
 done
+# At 100,000 this build alone: a rule of the other builds can take minutes
+# a run there, and hours under callgrind.
+saved_names=("${before_names[@]}") saved_dirs=("${before_dirs[@]}")
+before_names=() before_dirs=()
+for shape in random numbered three-letters; do
+  versus_random "postcheck 100000 $shape names, one message each" "distinct-100000-$shape" 100000 \
+    distinct-100000-random
+done
+before_names=("${saved_names[@]}") before_dirs=("${saved_dirs[@]}")
 
 # shape_row SHAPE: instructions per waiting message of SHAPE at each count
 # of names in 200,000 records, 70% waiting, and with 8,000 names a message
