@@ -74,8 +74,10 @@ std::vector<std::uint8_t> expand(const std::uint8_t* data, std::size_t size) {
             digit /= base;
           }
           digit %= base;
-          byte = static_cast<std::uint8_t>(
-              byte <= 15 ? "0123456789abcdefghijklmnopqrstuvwxyz"[digit] : digit == 0 ? '0' : '1');
+          byte =
+              static_cast<std::uint8_t>(byte <= 15   ? "0123456789abcdefghijklmnopqrstuvwxyz"[digit]
+                                        : digit == 0 ? '0'
+                                                     : '1');
         }
         record[NAME_AT + i] = byte;
       }
@@ -170,8 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::int64_t>& offsets = expected.offsets[made];
     std::size_t k = 0;
     for (std::uint32_t ref = nodes[i]->refs; ref != NO_REF; ref = index.refs.at(ref).next, ++k) {
-      check(k < offsets.size() &&
-                ref_offset(index.refs.at(ref)) == offsets[offsets.size() - 1 - k],
+      check(k < offsets.size() && ref_offset(index.refs.at(ref)) == offsets[offsets.size() - 1 - k],
             "offsets");
     }
     check(k == offsets.size(), "offset count");

@@ -4,7 +4,7 @@
 // walk may look at, so that one compare tests one position of them all: the
 // first look compares the group's first rows with the wanted key's bytes
 // there, and tells the keys that match it in all of them. Everything here
-// is inlined into the walk whatever the build's optimisation.
+// is inlined into the walk (ALWAYS_INLINE).
 #pragma once
 
 #include <bit>
@@ -19,7 +19,14 @@
 #include <emmintrin.h>
 #endif
 
+// Inlined into the walk whatever the level of optimisation; an unoptimised
+// build (Debug, the sanitizers') keeps calls, so that the walk's copies for
+// each count of positions do not all share one frame on the stack.
+#ifdef __OPTIMIZE__
 #define ALWAYS_INLINE [[gnu::always_inline]] inline
+#else
+#define ALWAYS_INLINE inline
+#endif
 
 // One vector compare tests a position of this many keys at once: a group.
 inline constexpr std::size_t WALK_GROUP = 16;

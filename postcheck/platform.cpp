@@ -77,8 +77,8 @@ bool stored_name(char*[], int index, char (&buffer)[PLAYER_NAME_SIZE], std::stri
   if (size <= 0 || used_default || static_cast<std::size_t>(size) >= PLAYER_NAME_SIZE) {
     return false;
   }
-  if (WideCharToMultiByte(code_page, flags, wide, length, buffer, size, nullptr,
-                          check_default) != size ||
+  if (WideCharToMultiByte(code_page, flags, wide, length, buffer, size, nullptr, check_default) !=
+          size ||
       used_default) {
     return false;
   }

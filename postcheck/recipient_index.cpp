@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-
 namespace {
 
 // Copies the first-look bytes of the key of node n of `block` into its

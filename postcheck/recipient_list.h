@@ -56,9 +56,9 @@ inline constexpr std::size_t GROUPS_PER_BLOCK = 256;
 inline constexpr std::size_t NODES_PER_BLOCK = GROUPS_PER_BLOCK * WALK_GROUP;
 
 struct node_block {
-  node_block* older;      // the block carved before this one, or null
-  std::size_t count;      // nodes carved so far
-  std::size_t rows_end;   // the end of the rows of the groups begun
+  node_block* older;     // the block carved before this one, or null
+  std::size_t count;     // nodes carved so far
+  std::size_t rows_end;  // the end of the rows of the groups begun
   // Kept apart from the nodes, so that a walk reads nothing but rows until
   // a key passes the first look.
   alignas(WALK_GROUP) group_rows rows[GROUPS_PER_BLOCK];

@@ -42,7 +42,8 @@ ALWAYS_INLINE recipient_node* nodes_of(node_block* block, const unsigned char* a
 // Two groups at a time, with one test of both outcomes: that is most of the
 // walk. An odd group is taken alone first, at the top.
 template <std::size_t ROWS>
-ALWAYS_INLINE recipient_node* walk_looking_at(const recipient_index& index, const unsigned char* key) {
+ALWAYS_INLINE recipient_node* walk_looking_at(const recipient_index& index,
+                                              const unsigned char* key) {
   key_lanes wanted[ROWS];
 #pragma GCC unroll 6
   for (std::size_t r = 0; r < ROWS; ++r) {

@@ -173,19 +173,19 @@ std::string numbered(const char* prefix, std::uint32_t n) {
 // characters, so that every one can be asked for. The mixed shapes put 300
 // numbered guests among other names, and ask for a guest.
 const char* const NAME_SHAPES[] = {
-    "syllables",     // Alal0, Braal1, ...: two syllables and a number
-    "random",        // 5 to 12 random letters
-    "numbered",      // Guest000000, Guest000001, ...
-    "clan",          // [KoS] and 4 to 10 random letters
-    "suffix",        // 4 to 8 random letters and _Guild
-    "middle",        // Sir, 3 to 7 random letters, II
-    "mixed",         // 300 numbered guests among random names
-    "mixed-short",   // 300 numbered guests among names of 2 to 4 letters
-    "five-digits",   // Name00000, Name00001, ...: the digits at positions 4 to 8
-    "inner-digits",  // Al000ric, Al001ric, ...: the digits inside the name
-    "trap",          // AAAA, BBBB or CCCC, then x---y------ with x and y random
-                     // letters: the first four positions look varied, one at
-                     // a time, but hold only three values together
+    "syllables",       // Alal0, Braal1, ...: two syllables and a number
+    "random",          // 5 to 12 random letters
+    "numbered",        // Guest000000, Guest000001, ...
+    "clan",            // [KoS] and 4 to 10 random letters
+    "suffix",          // 4 to 8 random letters and _Guild
+    "middle",          // Sir, 3 to 7 random letters, II
+    "mixed",           // 300 numbered guests among random names
+    "mixed-short",     // 300 numbered guests among names of 2 to 4 letters
+    "five-digits",     // Name00000, Name00001, ...: the digits at positions 4 to 8
+    "inner-digits",    // Al000ric, Al001ric, ...: the digits inside the name
+    "trap",            // AAAA, BBBB or CCCC, then x---y------ with x and y random
+                       // letters: the first four positions look varied, one at
+                       // a time, but hold only three values together
     "leading-digits",  // 0000_Knight, 0001_Knight, ...: the digits first
     "title",           // Sir and 3 to 10 random letters
     "two-letters",     // xyyxyx...: 6 to 15 letters, each x or y

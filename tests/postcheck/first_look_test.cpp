@@ -19,9 +19,9 @@ namespace {
 struct population {
   const char* title;
   std::vector<std::string> names;
-  std::set<std::size_t> first_three;  // where the walk must look first; empty: anywhere
-  std::size_t fewest_looked_at;       // at least this many positions
-  std::size_t most_looked_at;         // and at most this many
+  std::set<std::size_t> first_three;     // where the walk must look first; empty: anywhere
+  std::size_t fewest_looked_at;          // at least this many positions
+  std::size_t most_looked_at;            // and at most this many
   std::set<std::size_t> at_most_one_of;  // positions that vary together
 };
 
@@ -57,12 +57,18 @@ std::vector<population> populations() {
                   std::snprintf(name, sizeof name, "Guest%06zu", n);
                   return std::string(name);
                 }),
-       {8, 9, 10}, 3, 3, {}},
+       {8, 9, 10},
+       3,
+       3,
+       {}},
       // A clan tag, then three letters that vary, each at its own pace.
       {"a shared prefix",
        names_of(1000,
                 [](std::size_t n) { return "[KoS]" + letter(n) + letter(n / 8) + letter(n / 64); }),
-       {5, 6, 7}, 3, 3, {}},
+       {5, 6, 7},
+       3,
+       3,
+       {}},
       // AAAA, BBBB or CCCC, then x---y------: the first four positions each
       // vary, but together they hold only three values; x and y vary apart.
       {"the first four positions vary together",
@@ -71,12 +77,18 @@ std::vector<population> populations() {
                   return std::string(4, static_cast<char>('A' + n % 3)) + letter(n / 3) + "---" +
                          letter(n / 78) + "------";
                 }),
-       {0, 4, 8}, 3, 3, {}},
+       {0, 4, 8},
+       3,
+       3,
+       {}},
       // Two letters, a bit of the name's number at each position: a byte
       // tells one bit, and three positions would let one key in eight pass.
       {"names of two letters",
        names_of(4000, [](std::size_t n) { return bits_as(n * 7919 % 32768, 'I', 'l'); }),
-       {}, 5, 8, {}},
+       {},
+       5,
+       8,
+       {}},
       // The same with its first three letters alike, which three positions
       // looked at alone would take for three bits: they tell one.
       {"the first three letters alike",
@@ -86,11 +98,17 @@ std::vector<population> populations() {
                   name[1] = name[2] = name[0];
                   return name;
                 }),
-       {}, 5, 8, {0, 1, 2}},
+       {},
+       5,
+       8,
+       {0, 1, 2}},
       // A few names: a walk of one group, where looking further costs more
       // than the keys it would keep out.
       {"a small index of two letters",
-       names_of(12, [](std::size_t n) { return bits_as(n * 7919 % 32768, 'x', 'y'); }), {}, 3, 3,
+       names_of(12, [](std::size_t n) { return bits_as(n * 7919 % 32768, 'x', 'y'); }),
+       {},
+       3,
+       3,
        {}},
   };
 }
@@ -141,7 +159,9 @@ TEST(FirstLookTest, RowsHoldEveryKeyInTheLatestOrder) {
   recipient_index index;
   const std::size_t names = NODES_PER_BLOCK + NODES_PER_BLOCK / 2 + 5;
   for (std::size_t n = 0; n < names; ++n) {
-    ASSERT_EQ(index_message(index, numbered_name(n % 2 != 0 ? "Guest" : "Al", static_cast<long long>(n * 7919 % 100003)),
+    ASSERT_EQ(index_message(index,
+                            numbered_name(n % 2 != 0 ? "Guest" : "Al",
+                                          static_cast<long long>(n * 7919 % 100003)),
                             static_cast<std::int64_t>(n) * OFFSET_STEP),
               index_result::indexed);
   }

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "case_name.h"
-#include "terminal/display_width.h"
 #include "listing_line.h"
-#include "terminal/locale_characters.h"
 #include "player_bytes.h"
+#include "terminal/display_width.h"
+#include "terminal/locale_characters.h"
 #include "terminal/names.h"
 
 namespace {
@@ -409,7 +409,8 @@ TEST_P(LocaleCharactersTest, ShowsWhatTheLocaleCallsControlsAndCountsItsColumns)
 #ifdef GAMETOOLS_NO_LOCALES
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LocaleCharactersTest);
 #else
-INSTANTIATE_TEST_SUITE_P(Locales, LocaleCharactersTest, testing::ValuesIn(LOCALE_CASES), case_name());
+INSTANTIATE_TEST_SUITE_P(Locales, LocaleCharactersTest, testing::ValuesIn(LOCALE_CASES),
+                         case_name());
 #endif
 
 // A stand-in character set, to pin the rule for decoded sets apart from any
