@@ -3,6 +3,7 @@
 // standard output, so that a login script can use it as a plain condition.
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <string_view>
 
 #include "mail_scan.h"
@@ -20,7 +21,11 @@ constexpr int NO_MAIL = 1;  // also every failure: only 0 is a definite yes
 
 // The index lives as long as the program, off the stack, which a small
 // limit must not make fail: it holds the sample its choices are made from.
-recipient_index waiting_mail;
+// It is made in static storage and never destroyed, as the end of the
+// process releases what it holds: a static object with a destructor would
+// have it registered at start-up, which on ARM takes a call into the C++
+// runtime.
+alignas(recipient_index) unsigned char index_storage[sizeof(recipient_index)];
 
 // Reads the mail file that argv[1] names into the index. Returns false when
 // it cannot, having said why on standard error.
@@ -69,6 +74,7 @@ int postcheck_main(int argc, char* argv[]) {
   // the name: a file that cannot be opened, or memory that runs out, is
   // always reported. A read error part-way is not: the answer comes from
   // what was read before it.
+  recipient_index& waiting_mail = *new (index_storage) recipient_index;
   if (!scan_mail_file(argv, waiting_mail)) {
     return NO_MAIL;
   }
