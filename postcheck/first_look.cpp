@@ -19,27 +19,47 @@ constexpr std::uint64_t PASSED_KEY_COST = 20;
 // of keys that agree at the positions chosen, which the sample's order
 // brings together, of the squares of how many keys of the run hold each
 // byte at b.
-std::uint64_t agreeing_pairs(const key_sample& sample, std::size_t taken, std::size_t b) {
-  std::uint32_t holders[256] = {};
+// `holders` counts how many keys of a run hold each byte at b: zero on
+// entry, and left so, each run's counts put back to zero as it ends, so that
+// a small sample costs little.
+std::uint64_t agreeing_pairs(const key_sample& sample, std::size_t taken, std::size_t b,
+                             std::uint32_t (&holders)[256]) {
   std::uint64_t pairs = 0;
   std::size_t run = 0;
+  const auto zero_up_to = [&](std::size_t end) {
+    for (; run < end; ++run) {
+      holders[sample.keys[sample.order[run]][b]] = 0;
+    }
+  };
   for (std::size_t i = 0; i < taken; ++i) {
     const std::uint16_t key = sample.order[i];
     if (sample.run[key] != sample.run[sample.order[run]]) {
-      for (; run < i; ++run) {
-        holders[sample.keys[sample.order[run]][b]] = 0;
-      }
+      zero_up_to(i);
     }
     std::uint32_t& held = holders[sample.keys[key][b]];
     pairs += 2 * std::uint64_t{held} + 1;  // (n + 1)^2 - n^2
     ++held;
   }
+  zero_up_to(taken);
   return pairs;
 }
 
 // Orders the sample's first `taken` keys by their byte at b, keeping the
 // order of keys with equal bytes.
 void sort_by_byte(key_sample& sample, std::size_t taken, std::size_t b) {
+  const auto byte_of = [&](std::uint16_t key) { return sample.keys[key][b]; };
+  // A few keys by insertion: a counting sort's 256 counts would cost more.
+  if (taken <= 64) {
+    for (std::size_t i = 1; i < taken; ++i) {
+      const std::uint16_t key = sample.order[i];
+      std::size_t at = i;
+      for (; at > 0 && byte_of(sample.order[at - 1]) > byte_of(key); --at) {
+        sample.order[at] = sample.order[at - 1];
+      }
+      sample.order[at] = key;
+    }
+    return;
+  }
   std::size_t starts[257] = {};
   for (std::size_t i = 0; i < taken; ++i) {
     ++starts[sample.keys[sample.order[i]][b] + 1];
@@ -86,6 +106,7 @@ first_look choose_first_look(key_sample& sample, std::size_t taken, std::uint64_
     sample.order[i] = static_cast<std::uint16_t>(i);
     sample.run[i] = 0;
   }
+  std::uint32_t holders[256] = {};
   // A position pays for itself when the pairs it parts, as a share of all
   // pairs of distinct keys, times the keys a walk passes (about as many as
   // the index holds until the next choice), cost more than looking there
@@ -102,7 +123,9 @@ first_look choose_first_look(key_sample& sample, std::size_t taken, std::uint64_
       if ((chosen >> b & 1u) != 0) {
         continue;
       }
-      const std::uint64_t at_b = agreeing_pairs(sample, taken, b);
+      // Once no two sampled keys agree, every position parts as few: the
+      // earliest will do, uncounted (a small index gets there soon).
+      const std::uint64_t at_b = agreeing == taken ? taken : agreeing_pairs(sample, taken, b, holders);
       if (best == RECIPIENT_KEY_SIZE || at_b < fewest) {
         best = b;
         fewest = at_b;
