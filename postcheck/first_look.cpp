@@ -125,7 +125,8 @@ first_look choose_first_look(key_sample& sample, std::size_t taken, std::uint64_
       }
       // Once no two sampled keys agree, every position parts as few: the
       // earliest will do, uncounted (a small index gets there soon).
-      const std::uint64_t at_b = agreeing == taken ? taken : agreeing_pairs(sample, taken, b, holders);
+      const std::uint64_t at_b =
+          agreeing == taken ? taken : agreeing_pairs(sample, taken, b, holders);
       if (best == RECIPIENT_KEY_SIZE || at_b < fewest) {
         best = b;
         fewest = at_b;
