@@ -12,11 +12,12 @@
 
 #include "recipient_key.h"
 
-// How many positions the walk looks at. Never fewer than three: a sample
-// can miss a crowd of look-alikes (guests among other players) that a third
-// position keeps out for little. At most six: where a byte tells a bit or
-// less, as in names of two letters, a seventh cost more than it kept out
-// on every shape measured (docs/performance.md).
+// How many positions the walk looks at. Never fewer than three: two would
+// save instructions on names that two positions part, random ones, but none
+// on those that they do not (a guest among other guests), which would then
+// cost nearly half as much again as random names. At most six: where a byte
+// tells a bit or less, as in names of two letters, a seventh cost more than
+// it kept out on every shape measured (docs/performance.md).
 inline constexpr std::size_t FEWEST_LOOKED_AT = 3;
 inline constexpr std::size_t MOST_LOOKED_AT = 6;
 
@@ -27,8 +28,10 @@ struct first_look {
   std::uint8_t order[RECIPIENT_KEY_SIZE] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 };
 
-// The keys a choice is made from, and its room to order them. A sample
-// tells how often keys agree well enough to choose from (docs/performance.md).
+// The keys a choice is made from, and its room to order them. Enough that a
+// crowd of look-alikes of one name in fifty shows about five times; more
+// would make each choice dearer, and the choices where every message is a
+// new name a large part of the work (docs/performance.md).
 inline constexpr std::size_t SAMPLED_KEYS = 256;
 
 struct key_sample {
