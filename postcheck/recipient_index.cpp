@@ -79,9 +79,7 @@ const recipient_node* find_recipient(const recipient_index& index, std::string_v
   if (name.empty() || name.size() > RECIPIENT_KEY_MAX) {
     return nullptr;
   }
-  alignas(RECIPIENT_KEY_SIZE) unsigned char key[RECIPIENT_KEY_SIZE];
-  store_key(key_of(name), key);
-  return walk(index, key);
+  return walk(index, key_of(name));
 }
 
 index_result index_message(recipient_index& index, std::string_view name, std::int64_t offset) {

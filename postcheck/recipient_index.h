@@ -46,8 +46,7 @@ ALWAYS_INLINE index_result add_message(recipient_index& index, padded_key key,
   }
   // Every name is filed under its key, a long one too: a node per message
   // to a long name would make every later walk pass all of them.
-  store_key(key, index.wanted);
-  recipient_node* node = walk(index, index.wanted);
+  recipient_node* node = walk(index, key);
   if (node == nullptr) {
     return add_first_message(index, key, static_cast<std::uint32_t>(record));
   }

@@ -81,6 +81,4 @@ struct recipient_index {
   ref_pool refs;
   first_look look;
   key_sample sample;  // room for the next choice of `look`
-  // The key of the message being indexed, for its walk.
-  alignas(RECIPIENT_KEY_SIZE) unsigned char wanted[RECIPIENT_KEY_SIZE];
 };

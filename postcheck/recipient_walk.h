@@ -78,21 +78,24 @@ ALWAYS_INLINE recipient_node* walk_looking_at(const recipient_index& index,
 
 }  // namespace recipient_walk
 
-// The first node, in list order, whose key (RECIPIENT_KEY_SIZE bytes at
-// `key`) equals it, or null. Inlined into the scan's loop: the loop for the
-// index's count of positions.
-ALWAYS_INLINE recipient_node* walk(const recipient_index& index, const unsigned char* key) {
+// The first node, in list order, whose key equals `key`, or null. Inlined
+// into the scan's loop: the loop for the index's count of positions. The
+// walk reads the key's bytes from memory, aligned as a node's key, where a
+// byte at a position known only when running is one load.
+ALWAYS_INLINE recipient_node* walk(const recipient_index& index, padded_key key) {
   using recipient_walk::walk_looking_at;
+  alignas(RECIPIENT_KEY_SIZE) unsigned char bytes[RECIPIENT_KEY_SIZE];
+  store_key(key, bytes);
   static_assert(FEWEST_LOOKED_AT == 3 && MOST_LOOKED_AT == 6, "a walk for each count");
   switch (index.look.looked_at) {
     case 3:
-      return walk_looking_at<3>(index, key);
+      return walk_looking_at<3>(index, bytes);
     case 4:
-      return walk_looking_at<4>(index, key);
+      return walk_looking_at<4>(index, bytes);
     case 5:
-      return walk_looking_at<5>(index, key);
+      return walk_looking_at<5>(index, bytes);
     case 6:
-      return walk_looking_at<6>(index, key);
+      return walk_looking_at<6>(index, bytes);
     default:
       __builtin_unreachable();
   }
