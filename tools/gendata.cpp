@@ -236,10 +236,8 @@ std::vector<std::string> shaped_names(const std::string& shape, std::uint32_t co
              static_cast<char>('a' + random.below(26)) + "---" +
              static_cast<char>('a' + random.below(26)) + "------";
     } else if (shape == "leading-digits") {
-      name = std::to_string(10000 + n).substr(1) + "_Knight";
-      if (n >= 10000) {
-        name = std::to_string(n) + "_Knight";
-      }
+      // Four digits, or as many as the number has.
+      name = (n < 10000 ? std::to_string(10000 + n).substr(1) : std::to_string(n)) + "_Knight";
     } else if (shape == "title") {
       name = "Sir " + random_letters(random, 3 + random.below(8));
     } else if (shape == "two-letters" || shape == "three-letters") {
