@@ -32,7 +32,7 @@ struct first_look {
 // crowd of look-alikes of one name in fifty shows about five times; more
 // would make each choice dearer, and the choices where every message is a
 // new name a large part of the work (docs/performance.md).
-inline constexpr std::size_t SAMPLED_KEYS = 256;
+inline constexpr std::size_t SAMPLED_KEYS = 128;
 
 struct key_sample {
   unsigned char keys[SAMPLED_KEYS][RECIPIENT_KEY_SIZE];

@@ -3,24 +3,26 @@
 // lookup.
 #include "recipient_index.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-// Copies the first-look bytes of the key of node n of `block` into its
-// group's rows, in the order that `look` puts them.
+// Copies the key of node n of `block` into its group's rows, in the order
+// that `look` puts them.
 void store_rows(const first_look& look, node_block& block, std::size_t n) {
   group_rows& rows = block.rows[n / WALK_GROUP];
-  for (std::size_t r = 0; r < MOST_LOOKED_AT; ++r) {
+  for (std::size_t r = 0; r < ROWS_PER_GROUP; ++r) {
     rows[r][n % WALK_GROUP] = block.nodes[n].key[look.order[r]];
   }
 }
 
 // Chooses where walks look first, from a sample of the index's keys taken
-// by stride from every block, and lays every group's rows out anew.
-void choose_first_look(recipient_index& index) {
+// by stride from every block, and lays every group's rows out anew: whole
+// rows move, each to its position's new place.
+void choose_where_walks_look(recipient_index& index) {
   const std::uint64_t stride = index.keys > SAMPLED_KEYS ? index.keys / SAMPLED_KEYS : 1;
   std::size_t taken = 0;
   std::uint64_t place = 0;
@@ -31,16 +33,27 @@ void choose_first_look(recipient_index& index) {
       }
     }
   }
+  const first_look before = index.look;
   index.look = choose_first_look(index.sample, taken, index.keys);
+  index.plan.looked_at = index.look.looked_at;
+  std::copy(index.look.order, index.look.order + RECIPIENT_KEY_MAX, index.plan.positions);
+  std::size_t row_before[ROWS_PER_GROUP];
+  for (std::size_t r = 0; r < ROWS_PER_GROUP; ++r) {
+    row_before[before.order[r]] = r;
+  }
   for (node_block* block = index.newest_block; block != nullptr; block = block->older) {
-    for (std::size_t n = 0; n < block->count; ++n) {
-      store_rows(index.look, *block, n);
+    for (std::size_t g = 0; g < block->rows_end / sizeof(group_rows); ++g) {
+      group_rows laid;
+      std::memcpy(laid, block->rows[g], sizeof laid);
+      for (std::size_t r = 0; r < ROWS_PER_GROUP; ++r) {
+        std::memcpy(block->rows[g][r], laid[row_before[index.look.order[r]]], WALK_GROUP);
+      }
     }
   }
 }
 
 // Carves a node for `key` and puts it at the head of the list, or answers
-// null when memory has run out.
+// null, having changed nothing, when memory has run out.
 recipient_node* add_node(recipient_index& index, padded_key key) {
   node_block* block = index.newest_block;
   if (block == nullptr || block->count == NODES_PER_BLOCK) {
@@ -58,6 +71,9 @@ recipient_node* add_node(recipient_index& index, padded_key key) {
   recipient_node* node = block->nodes + block->count;
   store_key(key, node->key);
   store_rows(index.look, *block, block->count++);
+  for (std::size_t b = 0; b < RECIPIENT_KEY_MAX; ++b) {
+    ++index.byte_counts[b][node->key[b]];
+  }
   node->refs = NO_REF;
   node->next = index.head;
   index.head = node;
@@ -65,13 +81,48 @@ recipient_node* add_node(recipient_index& index, padded_key key) {
   // bounded share of the walks between them. (Not std::has_single_bit: on
   // x86-64 without POPCNT that calls the compiler's runtime.)
   ++index.keys;
+  index.most_passed = index.keys / (WALK_GROUP * PASSED_GROUPS_PER_PASS) + PASSES_ALLOWED;
   if (index.keys >= 2 && (index.keys & (index.keys - 1)) == 0) {
-    choose_first_look(index);
+    choose_where_walks_look(index);
   }
   return node;
 }
 
+// The key of a name, from a field that holds it as a record would.
+padded_key key_of(std::string_view name) {
+  unsigned char field[RECIPIENT_KEY_SIZE] = {};
+  std::memcpy(field, name.data(), name.size() < sizeof field ? name.size() : sizeof field);
+  return key_of_field(field);
+}
+
 }  // namespace
+
+recipient_node* walk_on_own_plan(const recipient_index& index, recipient_walk::walk_stop stop,
+                                 const unsigned char* key) {
+  // The rows in the order of how many keys hold the wanted key's byte at
+  // their position, the fewest first; rows of equal counts in the index's
+  // order. The first ones then let through few keys, whatever the others
+  // are like.
+  walk_plan plan{index.plan.looked_at, {}, {}};
+  std::uint32_t holders[RECIPIENT_KEY_MAX];
+  for (std::uint8_t row = 0; row < RECIPIENT_KEY_MAX; ++row) {
+    const std::size_t b = index.look.order[row];
+    const std::uint32_t held = index.byte_counts[b][key[b]];
+    std::size_t at = row;
+    for (; at > 0 && holders[at - 1] > held; --at) {
+      holders[at] = holders[at - 1];
+      plan.rows[at] = plan.rows[at - 1];
+    }
+    holders[at] = held;
+    plan.rows[at] = row;
+  }
+  for (std::size_t r = 0; r < RECIPIENT_KEY_MAX; ++r) {
+    plan.positions[r] = index.look.order[plan.rows[r]];
+  }
+  constexpr std::uint64_t NO_LIMIT = UINT64_MAX;
+  walk_state state{key, 0, NO_LIMIT};
+  return recipient_walk::walk_from<false>(stop.block, stop.below, plan, state).found;
+}
 
 const recipient_node* find_recipient(const recipient_index& index, std::string_view name) {
   // No key is empty, and none is longer than RECIPIENT_KEY_MAX: such names
@@ -83,23 +134,36 @@ const recipient_node* find_recipient(const recipient_index& index, std::string_v
 }
 
 index_result index_message(recipient_index& index, std::string_view name, std::int64_t offset) {
-  if (name.empty()) {
-    return index_result::indexed;
-  }
-  // An offset that is no record's is past what a reference holds.
-  return add_message(index, key_of(name), offset % OFFSET_STEP == 0 ? offset / OFFSET_STEP : -1);
+  unsigned char field[RECIPIENT_KEY_SIZE] = {};
+  std::memcpy(field, name.data(), name.size() < sizeof field ? name.size() : sizeof field);
+  return index_name_field(index, field, offset % OFFSET_STEP == 0 ? offset / OFFSET_STEP : -1);
 }
 
 index_result add_first_message(recipient_index& index, padded_key key, std::uint32_t record) {
-  // The reference first, so that running out of memory leaves no node
-  // without references behind.
-  if (!index.refs.add({record, NO_REF})) {
+  // Room for the reference first, and then the node, so that running out of
+  // memory for either changes nothing; the reference then cannot fail.
+  if (!index.refs.reserve()) {
     return index_result::out_of_memory;
   }
   recipient_node* node = add_node(index, key);
   if (node == nullptr) {
     return index_result::out_of_memory;
   }
+  index.refs.add({record, NO_REF});
   node->refs = index.refs.count;
   return index_result::indexed;
+}
+
+std::array<char, RECIPIENT_KEY_SIZE> node_key(const recipient_node& node) {
+  std::array<char, RECIPIENT_KEY_SIZE> key;
+  std::memcpy(key.data(), node.key, sizeof node.key);
+  return key;
+}
+
+recipient_index::~recipient_index() {
+  while (newest_block != nullptr) {
+    node_block* older = newest_block->older;
+    std::free(newest_block);
+    newest_block = older;
+  }
 }

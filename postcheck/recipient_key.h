@@ -42,20 +42,31 @@ inline void store_key(const padded_key& key, unsigned char* bytes) {
   std::memcpy(bytes + sizeof key.front, &key.back, sizeof key.back);
 }
 
-// The high bit of each byte of `word` that is zero, and maybe of some bytes
-// above a zero one, which a borrow reaches: exact for the lowest zero byte,
-// and zero exactly when there is none.
+// copy begins: the zero bytes of a word, as in rosterlist/player_record.cpp
+inline constexpr std::uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7F;
+
+// The high bit of each byte of `word` that is zero, and no other bit; exact
+// for every byte, as no carry leaves a byte.
 inline std::uint64_t zero_byte_flags(std::uint64_t word) {
-  return (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+  return ~(((word & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | word) & ~LOW_SEVEN_BITS;
 }
 
-// The key a name is filed under: its first RECIPIENT_KEY_MAX characters.
-inline padded_key key_of(std::string_view name) {
-  const std::size_t kept = name.size() < RECIPIENT_KEY_MAX ? name.size() : RECIPIENT_KEY_MAX;
-  unsigned char bytes[RECIPIENT_KEY_SIZE] = {};
-  std::memcpy(bytes, name.data(), kept);
-  return key_at(bytes);
+// Bit k set when byte k of `word`, counted in memory order, is zero.
+inline std::uint32_t zero_byte_mask(std::uint64_t word) {
+  // Each byte's flag moves to its own bit of the top byte; no two products
+  // meet.
+  auto mask = static_cast<std::uint32_t>(((zero_byte_flags(word) >> 7) * 0x0102040810204080u) >> 56);
+  if constexpr (std::endian::native == std::endian::big) {
+    // There memory byte k is the word's byte 7 - k.
+    std::uint32_t reversed = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+      reversed |= (mask >> bit & 1u) << (7 - bit);
+    }
+    mask = reversed;
+  }
+  return mask;
 }
+// copy ends
 
 // The key of the name in a record's name field, which ends at its first zero
 // byte or runs on past the key. The caller guarantees RECIPIENT_KEY_SIZE
@@ -63,9 +74,9 @@ inline padded_key key_of(std::string_view name) {
 inline padded_key key_of_field(const unsigned char* field) {
   padded_key key = key_at(field);
   if constexpr (std::endian::native == std::endian::little) {
-    // A word's lowest flagged byte is its first zero byte (bytes above it
-    // may be flagged too, but they are cut anyway); the bytes below it are
-    // kept: the flag's bit, moved down to that byte's lowest bit, less one.
+    // A word's lowest flagged byte is its first zero byte; the bytes below
+    // it are kept: the flag's bit, moved down to that byte's lowest bit,
+    // less one.
     const auto before = [](std::uint64_t flags) { return ((flags & (0 - flags)) >> 7) - 1; };
     const std::uint64_t first = zero_byte_flags(key.front);
     if (first != 0) {

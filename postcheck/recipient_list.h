@@ -1,5 +1,5 @@
 // The list of the recipient index: its nodes, carved from blocks that hold
-// their keys byte by byte for the walk, and the index as a whole.
+// their keys byte by byte for the walk.
 //
 // It is a singly linked list on purpose. New nodes go to the head, so nodes
 // run from the name first met last in the file to the name first met first;
@@ -21,10 +21,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "first_look.h"
 #include "group_compare.h"
 #include "recipient_key.h"
-#include "ref_pool.h"
 
 struct recipient_node {
   // The key, zero-padded to RECIPIENT_KEY_SIZE bytes so that two keys are
@@ -37,10 +35,13 @@ struct recipient_node {
 };
 
 // A group's rows: rows[r][j] is the byte of the key of the group's node j
-// at the position that the index's first_look puts r-th. Only the positions
-// that a walk may look at have rows, in room for a power of two of them, so
-// that the walk finds the nodes of a group's rows with shifts.
-inline constexpr std::size_t ROWS_PER_GROUP = std::bit_ceil(MOST_LOOKED_AT);
+// at the position that the index's first_look puts r-th. Every position has
+// a row, so that a walk can go on from its first look, a row at a time, for
+// as long as any key of the group still matches (recipient_walk.h); and a
+// power of two of them, so that the walk finds a group's nodes from its rows
+// with shifts.
+inline constexpr std::size_t ROWS_PER_GROUP = RECIPIENT_KEY_SIZE;
+static_assert(std::has_single_bit(ROWS_PER_GROUP));
 using group_rows = unsigned char[ROWS_PER_GROUP][WALK_GROUP];
 
 // Rows of nodes not yet carved hold this byte, which no name holds in
@@ -68,17 +69,3 @@ struct node_block {
 // The key of `node`: RECIPIENT_KEY_SIZE bytes, the name's characters
 // followed by zero bytes.
 std::array<char, RECIPIENT_KEY_SIZE> node_key(const recipient_node& node);
-
-struct recipient_index {
-  recipient_index() = default;
-  recipient_index(const recipient_index&) = delete;
-  recipient_index& operator=(const recipient_index&) = delete;
-  ~recipient_index();
-
-  recipient_node* head = nullptr;
-  node_block* newest_block = nullptr;  // the block that holds head
-  std::uint64_t keys = 0;              // nodes, one per key
-  ref_pool refs;
-  first_look look;
-  key_sample sample;  // room for the next choice of `look`
-};

@@ -60,13 +60,17 @@ struct ref_pool {
   // out. The pool is not full. Inline, as it is on the path of every
   // message; only a new chunk is made out of line.
   bool add(message_ref ref) {
-    if (free_slot == chunk_end && !grow()) {
+    if (!reserve()) {
       return false;
     }
     *free_slot++ = ref;
     ++count;
     return true;
   }
+
+  // Makes sure that the next add cannot fail; false, changing nothing, when
+  // memory has run out.
+  bool reserve() { return free_slot != chunk_end || grow(); }
 
   message_ref** chunks = nullptr;
   std::size_t chunk_count = 0;

@@ -19,6 +19,7 @@
 //       titles. Says which name to ask for: one every shape has in its file.
 //   gendata players FILE RECORDS [SEED]
 //       RECORDS player records with varied fields.
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -194,6 +195,16 @@ const char* const NAME_SHAPES[] = {
     "il-pairs",        // 15 letters, each I or l, the first three alike, made in
                        // pairs, the second the first with I and l swapped: every
                        // position holds each letter as often (at most 8,192)
+    // Made against the index by someone who reads its code:
+    "sample-trap",     // one name in 128 (those the choice's sample takes) six
+                       // random letters and zzzzzzzzz; the others Foiled and 5
+                       // to 9 random letters, so the sample shows only where
+                       // the others never differ
+    "moving",          // Aldricthegreats with one or two letters changed, at
+                       // positions that move from name to name: no few
+                       // positions part them
+    "late-shift",      // random names up to the last doubling of the index,
+                       // moving ones after it, which no choice saw
 };
 
 bool is_name_shape(const std::string& shape) {
@@ -211,13 +222,22 @@ std::vector<std::string> shaped_names(const std::string& shape, std::uint32_t co
   std::vector<std::string> names;
   std::set<std::string> taken;
   constexpr std::uint32_t GUESTS = 300;
+  const std::uint32_t last_doubling = count > 1 ? std::bit_floor(count - 1) : 1;
   for (std::uint32_t n = 0; names.size() < count; ++n) {
     std::string name;
-    if (shape == "syllables") {
+    if (shape == "moving" || (shape == "late-shift" && names.size() >= last_doubling)) {
+      name = "Aldricthegreats";
+      for (std::uint32_t change = 0, changes = 1 + random.below(2); change < changes; ++change) {
+        name[random.below(15)] = static_cast<char>((random.below(2) != 0 ? 'A' : 'a') + random.below(26));
+      }
+    } else if (shape == "sample-trap") {
+      name = names.size() % 128 == 0 ? random_letters(random, 6) + "zzzzzzzzz"
+                                     : "Foiled" + random_letters(random, 5 + random.below(5));
+    } else if (shape == "syllables") {
       name = player_name(n);
     } else if (shape == "numbered" || (shape.rfind("mixed", 0) == 0 && n < GUESTS)) {
       name = numbered("Guest", n);
-    } else if (shape == "random" || shape == "mixed") {
+    } else if (shape == "random" || shape == "mixed" || shape == "late-shift") {
       name = random_letters(random, 5 + random.below(8));
     } else if (shape == "mixed-short") {
       name = random_letters(random, 2 + random.below(3));
@@ -393,7 +413,8 @@ std::uint64_t number(const char* text) {
                "       gendata shaped FILE SHAPE RECORDS NAMES WAITING_PERCENT\n"
                "SHAPE: syllables (the default), random, numbered, clan, suffix, middle,\n"
                "       mixed, mixed-short, five-digits, inner-digits, trap,\n"
-               "       leading-digits, title, two-letters, three-letters, case or il-pairs\n"
+               "       leading-digits, title, two-letters, three-letters, case, il-pairs,\n"
+               "       sample-trap, moving or late-shift\n"
                "       gendata players FILE RECORDS [SEED]\n");
   std::exit(2);
 }
