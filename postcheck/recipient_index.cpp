@@ -13,9 +13,9 @@ namespace {
 // Copies the key of node n of `block` into its group's rows, in the order
 // that `look` puts them.
 void store_rows(const first_look& look, node_block& block, std::size_t n) {
-  group_rows& rows = block.rows[n / WALK_GROUP];
-  for (std::size_t r = 0; r < ROWS_PER_GROUP; ++r) {
-    rows[r][n % WALK_GROUP] = block.nodes[n].key[look.order[r]];
+  unsigned char* const rows = &block.rows[n / WALK_GROUP][0][n % WALK_GROUP];
+  for (std::size_t r = 0; r < RECIPIENT_KEY_SIZE; ++r) {
+    rows[row_offset(r)] = block.nodes[n].key[look.order[r]];
   }
 }
 
@@ -37,16 +37,19 @@ void choose_where_walks_look(recipient_index& index) {
   index.look = choose_first_look(index.sample, taken, index.keys);
   index.plan.looked_at = index.look.looked_at;
   std::copy(index.look.order, index.look.order + RECIPIENT_KEY_MAX, index.plan.positions);
-  std::size_t row_before[ROWS_PER_GROUP];
-  for (std::size_t r = 0; r < ROWS_PER_GROUP; ++r) {
+  std::size_t row_before[RECIPIENT_KEY_SIZE];
+  for (std::size_t r = 0; r < RECIPIENT_KEY_SIZE; ++r) {
     row_before[before.order[r]] = r;
   }
   for (node_block* block = index.newest_block; block != nullptr; block = block->older) {
     for (std::size_t g = 0; g < block->rows_end / sizeof(group_rows); ++g) {
-      group_rows laid;
-      std::memcpy(laid, block->rows[g], sizeof laid);
-      for (std::size_t r = 0; r < ROWS_PER_GROUP; ++r) {
-        std::memcpy(block->rows[g][r], laid[row_before[index.look.order[r]]], WALK_GROUP);
+      unsigned char* const rows = &block->rows[g][0][0];
+      unsigned char laid[RECIPIENT_KEY_SIZE][WALK_GROUP];
+      for (std::size_t r = 0; r < RECIPIENT_KEY_SIZE; ++r) {
+        std::memcpy(laid[r], rows + row_offset(r), WALK_GROUP);
+      }
+      for (std::size_t r = 0; r < RECIPIENT_KEY_SIZE; ++r) {
+        std::memcpy(rows + row_offset(r), laid[row_before[index.look.order[r]]], WALK_GROUP);
       }
     }
   }
@@ -54,7 +57,7 @@ void choose_where_walks_look(recipient_index& index) {
 
 // Carves a node for `key` and puts it at the head of the list, or answers
 // null, having changed nothing, when memory has run out.
-recipient_node* add_node(recipient_index& index, padded_key key) {
+recipient_node* add_node(recipient_index& index, const unsigned char* key) {
   node_block* block = index.newest_block;
   if (block == nullptr || block->count == NODES_PER_BLOCK) {
     block = static_cast<node_block*>(std::calloc(1, sizeof(node_block)));
@@ -65,11 +68,14 @@ recipient_node* add_node(recipient_index& index, padded_key key) {
     index.newest_block = block;
   }
   if (block->count % WALK_GROUP == 0) {
-    std::memset(block->rows[block->count / WALK_GROUP], UNCARVED, sizeof(group_rows));
+    unsigned char* const rows = &block->rows[block->count / WALK_GROUP][0][0];
+    for (std::size_t r = 0; r < RECIPIENT_KEY_SIZE; ++r) {
+      std::memset(rows + row_offset(r), UNCARVED, WALK_GROUP);
+    }
     block->rows_end += sizeof(group_rows);
   }
   recipient_node* node = block->nodes + block->count;
-  store_key(key, node->key);
+  std::memcpy(node->key, key, RECIPIENT_KEY_SIZE);
   store_rows(index.look, *block, block->count++);
   for (std::size_t b = 0; b < RECIPIENT_KEY_MAX; ++b) {
     ++index.byte_counts[b][node->key[b]];
@@ -86,13 +92,6 @@ recipient_node* add_node(recipient_index& index, padded_key key) {
     choose_where_walks_look(index);
   }
   return node;
-}
-
-// The key of a name, from a field that holds it as a record would.
-padded_key key_of(std::string_view name) {
-  unsigned char field[RECIPIENT_KEY_SIZE] = {};
-  std::memcpy(field, name.data(), name.size() < sizeof field ? name.size() : sizeof field);
-  return key_of_field(field);
 }
 
 }  // namespace
@@ -130,7 +129,11 @@ const recipient_node* find_recipient(const recipient_index& index, std::string_v
   if (name.empty() || name.size() > RECIPIENT_KEY_MAX) {
     return nullptr;
   }
-  return walk(index, key_of(name));
+  unsigned char field[RECIPIENT_KEY_SIZE] = {};
+  std::memcpy(field, name.data(), name.size());
+  alignas(RECIPIENT_KEY_SIZE) unsigned char key[RECIPIENT_KEY_SIZE];
+  store_key(key_of_field(field), key);
+  return walk(index, key);
 }
 
 index_result index_message(recipient_index& index, std::string_view name, std::int64_t offset) {
@@ -139,7 +142,8 @@ index_result index_message(recipient_index& index, std::string_view name, std::i
   return index_name_field(index, field, offset % OFFSET_STEP == 0 ? offset / OFFSET_STEP : -1);
 }
 
-index_result add_first_message(recipient_index& index, padded_key key, std::uint32_t record) {
+index_result add_first_message(recipient_index& index, const unsigned char* key,
+                               std::uint32_t record) {
   // Room for the reference first, and then the node, so that running out of
   // memory for either changes nothing; the reference then cannot fail.
   if (!index.refs.reserve()) {

@@ -61,13 +61,12 @@ enum class index_result {
 recipient_node* walk_on_own_plan(const recipient_index& index, recipient_walk::walk_stop stop,
                                  const unsigned char* key);
 
-// The first node, in list order, whose key equals `key`, or null. Inlined
-// into the scan's loop. The walk reads the key's bytes from memory, aligned
-// as a node's key, where a byte at a position known only when running is
-// one load.
-POSTCHECK_ALWAYS_INLINE recipient_node* walk(const recipient_index& index, padded_key key) {
-  alignas(RECIPIENT_KEY_SIZE) unsigned char bytes[RECIPIENT_KEY_SIZE];
-  store_key(key, bytes);
+// The first node, in list order, whose key equals the key at `bytes`, or
+// null. Inlined into the scan's loop. The walk reads the key's bytes from
+// memory, aligned as a node's key, where a byte at a position known only
+// when running is one load.
+POSTCHECK_ALWAYS_INLINE recipient_node* walk(const recipient_index& index,
+                                             const unsigned char* bytes) {
   node_block* const newest = index.newest_block;
   if (newest == nullptr) {
     return nullptr;
@@ -82,9 +81,10 @@ POSTCHECK_ALWAYS_INLINE recipient_node* walk(const recipient_index& index, padde
 // empty name, and a name longer than a key, are never found.
 const recipient_node* find_recipient(const recipient_index& index, std::string_view name);
 
-// The message in record number `record` for `key`, which no node holds:
-// made a node for. Out of line, as it runs once per key.
-index_result add_first_message(recipient_index& index, padded_key key, std::uint32_t record);
+// The message in record number `record` for the key at `key`, which no
+// node holds: made a node for. Out of line, as it runs once per key.
+index_result add_first_message(recipient_index& index, const unsigned char* key,
+                               std::uint32_t record);
 
 // The message in record number `record` for the name in a record's name
 // field, which ends at its first zero byte or runs on: filed under the key
@@ -106,7 +106,8 @@ POSTCHECK_ALWAYS_INLINE index_result index_name_field(recipient_index& index,
   }
   // Every name is filed under its key, a long one too: a node per message
   // to a long name would make every later walk pass all of them.
-  const padded_key key = key_of_field(field);
+  alignas(RECIPIENT_KEY_SIZE) unsigned char key[RECIPIENT_KEY_SIZE];
+  store_key(key_of_field(field), key);
   recipient_node* node = walk(index, key);
   if (node == nullptr) {
     return add_first_message(index, key, static_cast<std::uint32_t>(record));

@@ -74,18 +74,18 @@ inline std::uint32_t zero_byte_mask(std::uint64_t word) {
 inline padded_key key_of_field(const unsigned char* field) {
   padded_key key = key_at(field);
   if constexpr (std::endian::native == std::endian::little) {
-    // A word's lowest flagged byte is its first zero byte; the bytes below
-    // it are kept: the flag's bit, moved down to that byte's lowest bit,
-    // less one.
-    const auto before = [](std::uint64_t flags) { return ((flags & (0 - flags)) >> 7) - 1; };
+    // A word's lowest flagged byte is its first zero byte. Its flags less
+    // one keep every bit below that flag, and above it only other flags,
+    // which stand on zero bytes: a word ANDed with them keeps the bytes
+    // before its first zero byte and clears the others.
     const std::uint64_t first = zero_byte_flags(key.front);
     if (first != 0) {
-      return {key.front & before(first), 0};
+      return {key.front & (first - 1), 0};
     }
     const std::uint64_t second = zero_byte_flags(key.back);
     // No zero byte in the key's bytes: a name too long to be a key, filed
     // under its first RECIPIENT_KEY_MAX, the last byte cut.
-    key.back &= second != 0 ? before(second) : ~std::uint64_t{0} >> 8;
+    key.back &= second != 0 ? second - 1 : ~std::uint64_t{0} >> 8;
     return key;
   } else {
     unsigned char bytes[RECIPIENT_KEY_SIZE];

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "first_look.h"
 #include "group_compare.h"
 #include "recipient_key.h"
 
@@ -34,15 +35,18 @@ struct recipient_node {
   recipient_node* next;
 };
 
-// A group's rows: rows[r][j] is the byte of the key of the group's node j
-// at the position that the index's first_look puts r-th. Every position has
-// a row, so that a walk can go on from its first look, a row at a time, for
-// as long as any key of the group still matches (recipient_walk.h); and a
+// A group's rows: row r holds, in lane j, the byte of the key of the
+// group's node j at the position that the index's first_look puts r-th.
+// Every position has a row, so that a walk can go on from its first look, a
+// row at a time, for as long as more than one key of the group still
+// matches (recipient_walk.h). The first ROWS_AHEAD rows, which every walk
+// reads, lie in a block's group_rows one group after another, in room for a
 // power of two of them, so that the walk finds a group's nodes from its rows
-// with shifts.
-inline constexpr std::size_t ROWS_PER_GROUP = RECIPIENT_KEY_SIZE;
-static_assert(std::has_single_bit(ROWS_PER_GROUP));
-using group_rows = unsigned char[ROWS_PER_GROUP][WALK_GROUP];
+// with shifts; the others lie as far after them as a block's first rows go,
+// where no walk that leaves a group at its first look reads them.
+inline constexpr std::size_t ROWS_AHEAD = std::bit_ceil(MOST_LOOKED_AT);
+static_assert(2 * ROWS_AHEAD == RECIPIENT_KEY_SIZE, "a group's rows in two halves");
+using group_rows = unsigned char[ROWS_AHEAD][WALK_GROUP];
 
 // Rows of nodes not yet carved hold this byte, which no name holds in
 // practice, so that they pass no first look: a short wanted key has zero
@@ -61,10 +65,17 @@ struct node_block {
   std::size_t count;     // nodes carved so far
   std::size_t rows_end;  // the end of the rows of the groups begun
   // Kept apart from the nodes, so that a walk reads nothing but rows until
-  // a key passes the first look.
-  alignas(WALK_GROUP) group_rows rows[GROUPS_PER_BLOCK];
+  // a key passes the first look: the first rows of every group, then the
+  // others.
+  alignas(WALK_GROUP) group_rows rows[2 * GROUPS_PER_BLOCK];
   recipient_node nodes[NODES_PER_BLOCK];
 };
+
+// Where row r of a group lies, from the start of the group's first rows.
+constexpr std::size_t row_offset(std::size_t r) {
+  return r < ROWS_AHEAD ? r * WALK_GROUP
+                        : GROUPS_PER_BLOCK * sizeof(group_rows) + (r - ROWS_AHEAD) * WALK_GROUP;
+}
 
 // The key of `node`: RECIPIENT_KEY_SIZE bytes, the name's characters
 // followed by zero bytes.

@@ -50,7 +50,7 @@ POSTCHECK_ALWAYS_INLINE std::uint32_t narrowed(const unsigned char* at, std::uin
     const unsigned char* const rows = at + half * sizeof(group_rows);
     for (std::size_t r = plan.looked_at; (group & (group - 1)) != 0 && r < RECIPIENT_KEY_MAX;
          ++r, ++state.passed) {
-      group &= hit_lanes(row_matches(rows + plan.rows[r] * WALK_GROUP,
+      group &= hit_lanes(row_matches(rows + row_offset(plan.rows[r]),
                                      in_every_lane(state.key[plan.positions[r]])));
     }
     kept |= group << (half * WALK_GROUP);
@@ -120,7 +120,7 @@ POSTCHECK_ALWAYS_INLINE walk_stop walk_looking_at(node_block* block, std::size_t
 #pragma GCC unroll MOST_LOOKED_AT
   for (std::size_t r = 0; r < ROWS; ++r) {
     wanted[r] = in_every_lane(state.key[plan.positions[r]]);
-    offsets[r] = (IN_ORDER ? r : plan.rows[r]) * WALK_GROUP;
+    offsets[r] = row_offset(IN_ORDER ? r : plan.rows[r]);
   }
   constexpr std::size_t GROUP = sizeof(group_rows);
   for (;;) {
@@ -164,8 +164,10 @@ template <bool IN_ORDER>
 POSTCHECK_ALWAYS_INLINE walk_stop walk_from(node_block* block, std::size_t below,
                                             const walk_plan& plan, walk_state& state) {
   static_assert(FEWEST_LOOKED_AT == 3 && MOST_LOOKED_AT == 6, "a walk for each count");
+  // The fewest first, where most walks of small indexes and of names that
+  // vary much are.
   switch (plan.looked_at) {
-    case 3:
+    [[likely]] case 3:
       return walk_looking_at<3, IN_ORDER>(block, below, plan, state);
     case 4:
       return walk_looking_at<4, IN_ORDER>(block, below, plan, state);
