@@ -3,7 +3,6 @@
 // lookup.
 #include "recipient_index.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +19,7 @@ void store_rows(const first_look& look, node_block& block, std::size_t n) {
 }
 
 // Chooses where walks look first, from a sample of the index's keys taken
-// by stride from every block, and lays every group's rows out anew: whole
+// by stride from every block and the counts of every key's bytes, and lays every group's rows out anew: whole
 // rows move, each to its position's new place.
 void choose_where_walks_look(recipient_index& index) {
   const std::uint64_t stride = index.keys > SAMPLED_KEYS ? index.keys / SAMPLED_KEYS : 1;
@@ -34,9 +33,8 @@ void choose_where_walks_look(recipient_index& index) {
     }
   }
   const first_look before = index.look;
-  index.look = choose_first_look(index.sample, taken, index.keys);
-  index.plan.looked_at = index.look.looked_at;
-  std::copy(index.look.order, index.look.order + RECIPIENT_KEY_MAX, index.plan.positions);
+  index.look = choose_first_look(index.sample, taken, index.byte_counts, index.keys);
+  index.plan = index_plan(index.look);
   std::size_t row_before[RECIPIENT_KEY_SIZE];
   for (std::size_t r = 0; r < RECIPIENT_KEY_SIZE; ++r) {
     row_before[before.order[r]] = r;
@@ -87,7 +85,7 @@ recipient_node* add_node(recipient_index& index, const unsigned char* key) {
   // bounded share of the walks between them. (Not std::has_single_bit: on
   // x86-64 without POPCNT that calls the compiler's runtime.)
   ++index.keys;
-  index.most_passed = index.keys / (WALK_GROUP * PASSED_GROUPS_PER_PASS) + PASSES_ALLOWED;
+  index.most_passed = index.keys / (2 * WALK_GROUP * PASSED_PAIRS_PER_PASS) + PASSES_ALLOWED;
   if (index.keys >= 2 && (index.keys & (index.keys - 1)) == 0) {
     choose_where_walks_look(index);
   }
@@ -104,19 +102,18 @@ recipient_node* walk_on_own_plan(const recipient_index& index, recipient_walk::w
   // are like.
   walk_plan plan{index.plan.looked_at, {}, {}};
   std::uint32_t holders[RECIPIENT_KEY_MAX];
-  for (std::uint8_t row = 0; row < RECIPIENT_KEY_MAX; ++row) {
-    const std::size_t b = index.look.order[row];
+  for (std::size_t row = 0; row < RECIPIENT_KEY_MAX; ++row) {
+    const std::uint8_t b = index.look.order[row];
     const std::uint32_t held = index.byte_counts[b][key[b]];
     std::size_t at = row;
     for (; at > 0 && holders[at - 1] > held; --at) {
       holders[at] = holders[at - 1];
-      plan.rows[at] = plan.rows[at - 1];
+      plan.offsets[at] = plan.offsets[at - 1];
+      plan.positions[at] = plan.positions[at - 1];
     }
     holders[at] = held;
-    plan.rows[at] = row;
-  }
-  for (std::size_t r = 0; r < RECIPIENT_KEY_MAX; ++r) {
-    plan.positions[r] = index.look.order[plan.rows[r]];
+    plan.offsets[at] = static_cast<std::uint16_t>(row_offset(row));
+    plan.positions[at] = b;
   }
   constexpr std::uint64_t NO_LIMIT = UINT64_MAX;
   walk_state state{key, 0, NO_LIMIT};

@@ -13,15 +13,28 @@
 #include "recipient_walk.h"
 #include "ref_pool.h"
 
-// A walk's first looks may let through, past them, as many rows and keys as
-// one in PASSED_GROUPS_PER_PASS of the groups, and PASSES_ALLOWED more,
-// before the walk goes on with a plan of its own, made for its wanted key
-// from the counts of every key's bytes (docs/performance.md). No choice of a
-// few positions for every walk parts names that differ from one another at
-// moving positions, nor survives names crafted against its sample; the plan
-// of one walk starts where the wanted key's bytes are the rarest.
-inline constexpr std::uint64_t PASSED_GROUPS_PER_PASS = 4;
-inline constexpr std::uint64_t PASSES_ALLOWED = 16;
+// A walk's first looks may let through one in PASSED_PAIRS_PER_PASS of the
+// pairs of groups it walks, counting each row that it looks at past them as
+// one more, and PASSES_ALLOWED more, before the walk goes on with a plan of
+// its own, made for its wanted key from the counts of every key's bytes:
+// enough that a plan of its own, which costs about as much as forty keys
+// confirmed, would cost more than it saves in a small index, and that names
+// of two letters (about two pairs in five) keep the index's plan
+// (docs/performance.md). No choice of a few positions for every walk parts
+// names that differ from one another at moving positions; the plan of one
+// walk starts where the wanted key's bytes are the rarest.
+inline constexpr std::uint64_t PASSED_PAIRS_PER_PASS = 2;
+inline constexpr std::uint64_t PASSES_ALLOWED = 64;
+
+// The plan of the index's own walks: its first_look's rows in order.
+constexpr walk_plan index_plan(const first_look& look) {
+  walk_plan plan{look.looked_at, {}, {}};
+  for (std::size_t r = 0; r < RECIPIENT_KEY_MAX; ++r) {
+    plan.offsets[r] = static_cast<std::uint16_t>(row_offset(r));
+    plan.positions[r] = look.order[r];
+  }
+  return plan;
+}
 
 struct recipient_index {
   recipient_index() = default;
@@ -34,14 +47,11 @@ struct recipient_index {
   std::uint64_t keys = 0;              // nodes, one per key
   ref_pool refs;
   first_look look;
-  walk_plan plan = {FEWEST_LOOKED_AT,
-                    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
-                    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}};
+  walk_plan plan = index_plan(look);
   // What a walk may pay past its first looks before it makes its own plan.
   std::uint64_t most_passed = PASSES_ALLOWED;
   key_sample sample;  // room for the next choice of `look`
-  // How many keys hold each byte at each position.
-  std::uint32_t byte_counts[RECIPIENT_KEY_MAX][256] = {};
+  key_byte_counts byte_counts = {};
 };
 
 // Names hold no zero byte: one from the command line ends before it, and one

@@ -13,24 +13,24 @@
 #include "recipient_key.h"
 #include "recipient_list.h"
 
-// The rows a walk looks at, by number, and the position of the key that
-// each holds, in the order the walk looks at them: the first `looked_at` in
-// every group, the others in a group where more than one key matched those.
-// The index's own plan looks at the rows in their order. Row
-// RECIPIENT_KEY_MAX holds the position that is zero in every key
-// (first_look keeps it last), so no walk looks there.
+// The rows a walk looks at, where each lies (row_offset) and the position
+// of the key that it holds, in the order the walk looks at them: the first
+// `looked_at` in every group, the others in a group where more than one key
+// matched those. The index's own plan looks at the rows in their order. The
+// last row holds the position that is zero in every key (first_look keeps
+// it last), so no walk looks there.
 struct walk_plan {
   std::size_t looked_at;
-  std::uint8_t rows[RECIPIENT_KEY_MAX];
+  std::uint16_t offsets[RECIPIENT_KEY_MAX];
   std::uint8_t positions[RECIPIENT_KEY_MAX];
 };
 
 // One walk's wanted key and what it has paid past its first looks.
 struct walk_state {
   const unsigned char* key;  // RECIPIENT_KEY_SIZE bytes, aligned as a node's key
-  // Rows looked at past a first look, and keys confirmed, so far; and how
-  // many the walk lets its plan cost before it takes one of its own, read
-  // only when it has paid more.
+  // Pairs of groups passed by the first look, and rows looked at past it,
+  // so far; and how many the walk lets its plan cost before it takes one of
+  // its own, read only when it has paid more.
   std::uint64_t passed;
   const std::uint64_t& most_passed;
 };
@@ -50,7 +50,7 @@ POSTCHECK_ALWAYS_INLINE std::uint32_t narrowed(const unsigned char* at, std::uin
     const unsigned char* const rows = at + half * sizeof(group_rows);
     for (std::size_t r = plan.looked_at; (group & (group - 1)) != 0 && r < RECIPIENT_KEY_MAX;
          ++r, ++state.passed) {
-      group &= hit_lanes(row_matches(rows + row_offset(plan.rows[r]),
+      group &= hit_lanes(row_matches(rows + plan.offsets[r],
                                      in_every_lane(state.key[plan.positions[r]])));
     }
     kept |= group << (half * WALK_GROUP);
@@ -93,12 +93,11 @@ POSTCHECK_ALWAYS_INLINE recipient_node* settled(recipient_node* nodes, const uns
   if (same_key(node_of(lanes)->key, state.key)) {
     return node_of(lanes);
   }
-  ++state.passed;
   lanes &= lanes - 1;
   if ((lanes & (lanes - 1)) != 0) {
     lanes = narrowed(at, lanes, plan, state);
   }
-  for (; lanes != 0; lanes &= lanes - 1, ++state.passed) {
+  for (; lanes != 0; lanes &= lanes - 1) {
     if (same_key(node_of(lanes)->key, state.key)) {
       return node_of(lanes);
     }
@@ -120,7 +119,7 @@ POSTCHECK_ALWAYS_INLINE walk_stop walk_looking_at(node_block* block, std::size_t
 #pragma GCC unroll MOST_LOOKED_AT
   for (std::size_t r = 0; r < ROWS; ++r) {
     wanted[r] = in_every_lane(state.key[plan.positions[r]]);
-    offsets[r] = row_offset(IN_ORDER ? r : plan.rows[r]);
+    offsets[r] = IN_ORDER ? row_offset(r) : plan.offsets[r];
   }
   constexpr std::size_t GROUP = sizeof(group_rows);
   for (;;) {
@@ -146,7 +145,7 @@ POSTCHECK_ALWAYS_INLINE walk_stop walk_looking_at(node_block* block, std::size_t
         if (recipient_node* found = settled(nodes_of(block, at), at, lanes, plan, state)) {
           return {found, nullptr, 0};
         }
-        if (state.passed > state.most_passed) {
+        if (++state.passed > state.most_passed) {
           return {nullptr, block, static_cast<std::size_t>(at - rows)};
         }
       }

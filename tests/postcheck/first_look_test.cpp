@@ -183,8 +183,9 @@ TEST(FirstLookTest, RowsHoldEveryKeyInTheLatestOrder) {
 
 TEST(FirstLookTest, FewerThanTwoSampledKeysKeepTheFirstPositions) {
   key_sample sample{};
+  const key_byte_counts counts{};
   for (const std::size_t taken : {0, 1}) {
-    const first_look look = choose_first_look(sample, taken, taken);
+    const first_look look = choose_first_look(sample, taken, counts, taken);
     EXPECT_EQ(look.looked_at, FEWEST_LOOKED_AT);
     for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
       EXPECT_EQ(look.order[b], b);
