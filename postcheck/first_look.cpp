@@ -14,16 +14,6 @@ namespace {
 constexpr double LOOK_COST_PER_GROUP = 3;
 constexpr double PASSED_KEY_COST = 20;
 
-// The share of pairs of keys, a key with itself included, that agree at a
-// position whose bytes `held` counts, among `keys` keys.
-double agreeing_share(const std::uint32_t (&held)[256], double keys) {
-  double pairs = 0;
-  for (const std::uint32_t count : held) {
-    pairs += static_cast<double>(count) * count;
-  }
-  return pairs / (keys * keys);
-}
-
 }  // namespace
 
 first_look choose_first_look(key_sample& sample, std::size_t taken, const key_byte_counts& counts,
@@ -37,9 +27,13 @@ first_look choose_first_look(key_sample& sample, std::size_t taken, const key_by
   const auto all = static_cast<double>(keys);
   // While the sample is every key, the counts tell nothing more.
   const bool sampled = taken < keys;
-  double each[RECIPIENT_KEY_MAX];
-  for (std::size_t b = 0; b < RECIPIENT_KEY_MAX; ++b) {
-    each[b] = sampled ? agreeing_share(counts[b], all) : 0;
+  // The share of pairs of all keys, a key with itself included, that agree
+  // at each position.
+  double each[RECIPIENT_KEY_MAX] = {};
+  for (std::size_t b = 0; b < RECIPIENT_KEY_MAX && sampled; ++b) {
+    for (const std::uint32_t held : counts[b]) {
+      each[b] += static_cast<double>(held) * held / (all * all);
+    }
   }
   // A position pays for itself when the pairs it parts, as a share of all
   // pairs, times the keys a walk passes (about as many as the index holds

@@ -72,19 +72,16 @@ using key_lanes = std::uint64_t;
 struct group_hits {
   std::uint64_t differ[2];
 };
-inline constexpr std::size_t WORDS = WALK_GROUP / sizeof(std::uint64_t);
-static_assert(WORDS == 2);
+static_assert(WALK_GROUP == 2 * sizeof(std::uint64_t), "a group's bytes in two words");
 
 POSTCHECK_ALWAYS_INLINE key_lanes in_every_lane(unsigned char byte) {
   return byte * std::uint64_t{0x0101010101010101};
 }
 
 POSTCHECK_ALWAYS_INLINE group_hits row_matches(const unsigned char* row, key_lanes byte) {
-  group_hits hits;
-  std::memcpy(hits.differ, row, sizeof hits.differ);
-  hits.differ[0] ^= byte;
-  hits.differ[1] ^= byte;
-  return hits;
+  std::uint64_t words[2];
+  std::memcpy(words, row, sizeof words);
+  return {{words[0] ^ byte, words[1] ^ byte}};
 }
 
 POSTCHECK_ALWAYS_INLINE group_hits both(group_hits a, group_hits b) {
@@ -96,7 +93,7 @@ POSTCHECK_ALWAYS_INLINE std::uint32_t hit_lanes(group_hits hits) {
 }
 
 POSTCHECK_ALWAYS_INLINE bool same_key(const unsigned char* a, const unsigned char* b) {
-  return key_at(a) == key_at(b);
+  return std::memcmp(a, b, RECIPIENT_KEY_SIZE) == 0;
 }
 #endif
 

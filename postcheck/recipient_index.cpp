@@ -9,14 +9,8 @@
 
 namespace {
 
-// Copies the key of node n of `block` into its group's rows, in the order
-// that `look` puts them.
-void store_rows(const first_look& look, node_block& block, std::size_t n) {
-  unsigned char* const rows = &block.rows[n / WALK_GROUP][0][n % WALK_GROUP];
-  for (std::size_t r = 0; r < RECIPIENT_KEY_SIZE; ++r) {
-    rows[row_offset(r)] = block.nodes[n].key[look.order[r]];
-  }
-}
+// What a walk on its own plan may pay: all it must.
+constexpr std::uint64_t NO_LIMIT = UINT64_MAX;
 
 // Chooses where walks look first, from a sample of the index's keys taken
 // by stride from every block and the counts of every key's bytes, and lays every group's rows out anew: whole
@@ -34,7 +28,11 @@ void choose_where_walks_look(recipient_index& index) {
   }
   const first_look before = index.look;
   index.look = choose_first_look(index.sample, taken, index.byte_counts, index.keys);
-  index.plan = index_plan(index.look);
+  index.plan.looked_at = index.look.looked_at;
+  for (std::size_t r = 0; r < RECIPIENT_KEY_MAX; ++r) {
+    index.plan.offsets[r] = static_cast<std::uint16_t>(row_offset(r));
+    index.plan.positions[r] = index.look.order[r];
+  }
   std::size_t row_before[RECIPIENT_KEY_SIZE];
   for (std::size_t r = 0; r < RECIPIENT_KEY_SIZE; ++r) {
     row_before[before.order[r]] = r;
@@ -42,12 +40,11 @@ void choose_where_walks_look(recipient_index& index) {
   for (node_block* block = index.newest_block; block != nullptr; block = block->older) {
     for (std::size_t g = 0; g < block->rows_end / sizeof(group_rows); ++g) {
       unsigned char* const rows = &block->rows[g][0][0];
-      unsigned char laid[RECIPIENT_KEY_SIZE][WALK_GROUP];
+      group_rows laid[2];  // as laid before, in order
+      std::memcpy(laid[0], rows, sizeof(group_rows));
+      std::memcpy(laid[1], rows + row_offset(ROWS_AHEAD), sizeof(group_rows));
       for (std::size_t r = 0; r < RECIPIENT_KEY_SIZE; ++r) {
-        std::memcpy(laid[r], rows + row_offset(r), WALK_GROUP);
-      }
-      for (std::size_t r = 0; r < RECIPIENT_KEY_SIZE; ++r) {
-        std::memcpy(rows + row_offset(r), laid[row_before[index.look.order[r]]], WALK_GROUP);
+        std::memcpy(rows + row_offset(r), laid[0][row_before[index.look.order[r]]], WALK_GROUP);
       }
     }
   }
@@ -67,26 +64,30 @@ recipient_node* add_node(recipient_index& index, const unsigned char* key) {
   }
   if (block->count % WALK_GROUP == 0) {
     unsigned char* const rows = &block->rows[block->count / WALK_GROUP][0][0];
-    for (std::size_t r = 0; r < RECIPIENT_KEY_SIZE; ++r) {
-      std::memset(rows + row_offset(r), UNCARVED, WALK_GROUP);
-    }
+    std::memset(rows, UNCARVED, sizeof(group_rows));
+    std::memset(rows + row_offset(ROWS_AHEAD), UNCARVED, sizeof(group_rows));
     block->rows_end += sizeof(group_rows);
   }
   recipient_node* node = block->nodes + block->count;
   std::memcpy(node->key, key, RECIPIENT_KEY_SIZE);
-  store_rows(index.look, *block, block->count++);
+  // Its rows, in the order that the index's look puts them.
+  unsigned char* const rows = &block->rows[block->count / WALK_GROUP][0][block->count % WALK_GROUP];
+  for (std::size_t r = 0; r < RECIPIENT_KEY_SIZE; ++r) {
+    rows[row_offset(r)] = key[index.look.order[r]];
+  }
+  ++block->count;
   for (std::size_t b = 0; b < RECIPIENT_KEY_MAX; ++b) {
     ++index.byte_counts[b][node->key[b]];
   }
   node->refs = NO_REF;
   node->next = index.head;
   index.head = node;
-  // Chosen anew each time the index doubles, so that the choices cost a
-  // bounded share of the walks between them. (Not std::has_single_bit: on
+  // Chosen with the first key, and anew each time the index doubles, so
+  // that the choices cost a bounded share of the walks between them. (Not std::has_single_bit: on
   // x86-64 without POPCNT that calls the compiler's runtime.)
   ++index.keys;
   index.most_passed = index.keys / (2 * WALK_GROUP * PASSED_PAIRS_PER_PASS) + PASSES_ALLOWED;
-  if (index.keys >= 2 && (index.keys & (index.keys - 1)) == 0) {
+  if ((index.keys & (index.keys - 1)) == 0) {
     choose_where_walks_look(index);
   }
   return node;
@@ -115,7 +116,6 @@ recipient_node* walk_on_own_plan(const recipient_index& index, recipient_walk::w
     plan.offsets[at] = static_cast<std::uint16_t>(row_offset(row));
     plan.positions[at] = b;
   }
-  constexpr std::uint64_t NO_LIMIT = UINT64_MAX;
   walk_state state{key, 0, NO_LIMIT};
   return recipient_walk::walk_from<false>(stop.block, stop.below, plan, state).found;
 }
@@ -126,10 +126,8 @@ const recipient_node* find_recipient(const recipient_index& index, std::string_v
   if (name.empty() || name.size() > RECIPIENT_KEY_MAX) {
     return nullptr;
   }
-  unsigned char field[RECIPIENT_KEY_SIZE] = {};
-  std::memcpy(field, name.data(), name.size());
-  alignas(RECIPIENT_KEY_SIZE) unsigned char key[RECIPIENT_KEY_SIZE];
-  store_key(key_of_field(field), key);
+  alignas(RECIPIENT_KEY_SIZE) unsigned char key[RECIPIENT_KEY_SIZE] = {};
+  std::memcpy(key, name.data(), name.size());
   return walk(index, key);
 }
 

@@ -26,16 +26,6 @@
 inline constexpr std::uint64_t PASSED_PAIRS_PER_PASS = 2;
 inline constexpr std::uint64_t PASSES_ALLOWED = 64;
 
-// The plan of the index's own walks: its first_look's rows in order.
-constexpr walk_plan index_plan(const first_look& look) {
-  walk_plan plan{look.looked_at, {}, {}};
-  for (std::size_t r = 0; r < RECIPIENT_KEY_MAX; ++r) {
-    plan.offsets[r] = static_cast<std::uint16_t>(row_offset(r));
-    plan.positions[r] = look.order[r];
-  }
-  return plan;
-}
-
 struct recipient_index {
   recipient_index() = default;
   recipient_index(const recipient_index&) = delete;
@@ -47,7 +37,7 @@ struct recipient_index {
   std::uint64_t keys = 0;              // nodes, one per key
   ref_pool refs;
   first_look look;
-  walk_plan plan = index_plan(look);
+  walk_plan plan = {};  // the look's rows in order, from the first key on
   // What a walk may pay past its first looks before it makes its own plan.
   std::uint64_t most_passed = PASSES_ALLOWED;
   key_sample sample;  // room for the next choice of `look`

@@ -47,10 +47,9 @@ POSTCHECK_ALWAYS_INLINE std::uint32_t narrowed(const unsigned char* at, std::uin
   std::uint32_t kept = 0;
   for (std::size_t half = 0; half < 2; ++half) {
     std::uint32_t group = lanes >> (half * WALK_GROUP) & ((std::uint32_t{1} << WALK_GROUP) - 1);
-    const unsigned char* const rows = at + half * sizeof(group_rows);
     for (std::size_t r = plan.looked_at; (group & (group - 1)) != 0 && r < RECIPIENT_KEY_MAX;
          ++r, ++state.passed) {
-      group &= hit_lanes(row_matches(rows + plan.offsets[r],
+      group &= hit_lanes(row_matches(at + half * sizeof(group_rows) + plan.offsets[r],
                                      in_every_lane(state.key[plan.positions[r]])));
     }
     kept |= group << (half * WALK_GROUP);
@@ -87,19 +86,18 @@ struct walk_stop {
 POSTCHECK_ALWAYS_INLINE recipient_node* settled(recipient_node* nodes, const unsigned char* at,
                                                 std::uint32_t lanes, const walk_plan& plan,
                                                 walk_state& state) {
-  const auto node_of = [&](std::uint32_t some) {
-    return nodes + static_cast<unsigned>(std::countr_zero(some));
-  };
-  if (same_key(node_of(lanes)->key, state.key)) {
-    return node_of(lanes);
+  recipient_node* const lowest = nodes + static_cast<unsigned>(std::countr_zero(lanes));
+  if (same_key(lowest->key, state.key)) {
+    return lowest;
   }
   lanes &= lanes - 1;
   if ((lanes & (lanes - 1)) != 0) {
     lanes = narrowed(at, lanes, plan, state);
   }
   for (; lanes != 0; lanes &= lanes - 1) {
-    if (same_key(node_of(lanes)->key, state.key)) {
-      return node_of(lanes);
+    recipient_node* const node = nodes + static_cast<unsigned>(std::countr_zero(lanes));
+    if (same_key(node->key, state.key)) {
+      return node;
     }
   }
   return nullptr;

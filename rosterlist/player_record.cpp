@@ -14,26 +14,23 @@
 namespace {
 
 #ifndef VECTOR_NAME_LENGTH
-// copy begins: the zero bytes of a word, as in postcheck/group_compare.h
+// copy begins: the zero bytes of a word, as in postcheck/recipient_key.h
 inline constexpr std::uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7F;
 
-// Bit k set when byte k of `word`, counted in memory order, is zero; exact
+// The high bit of each byte of `word` that is zero, and no other bit; exact
 // for every byte, as no carry leaves a byte.
+inline std::uint64_t zero_byte_flags(std::uint64_t word) {
+  return ~(((word & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | word) & ~LOW_SEVEN_BITS;
+}
+
+// Bit k set when byte k of `word`, counted in memory order, is zero.
 inline std::uint32_t zero_byte_mask(std::uint64_t word) {
-  const std::uint64_t nonzero = (((word & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | word);
-  const std::uint64_t zeros = ~nonzero & ~LOW_SEVEN_BITS;
-  // Each byte's flag moves to its own bit of the top byte; no two products
-  // meet.
-  auto mask = static_cast<std::uint32_t>(((zeros >> 7) * 0x0102040810204080u) >> 56);
-  if constexpr (std::endian::native == std::endian::big) {
-    // There memory byte k is the word's byte 7 - k.
-    std::uint32_t reversed = 0;
-    for (int bit = 0; bit < 8; ++bit) {
-      reversed |= (mask >> bit & 1u) << (7 - bit);
-    }
-    mask = reversed;
-  }
-  return mask;
+  // Each byte's flag moves to its own bit of the top byte, memory byte k to
+  // bit k (on a big-endian host memory byte k is the word's byte 7 - k); no
+  // two products meet.
+  constexpr std::uint64_t GATHER =
+      std::endian::native == std::endian::little ? 0x0102040810204080u : 0x8040201008040201u;
+  return static_cast<std::uint32_t>(((zero_byte_flags(word) >> 7) * GATHER) >> 56);
 }
 // copy ends
 #endif
