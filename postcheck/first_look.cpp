@@ -22,13 +22,13 @@ first_look choose_first_look(key_sample& sample, std::size_t taken, const key_by
   if (taken < 2) {
     return look;
   }
-  static_assert(SAMPLED_KEYS <= UINT8_MAX + 1, "a class's number and count fit a byte");
-  std::fill_n(sample.of_class, taken, std::uint8_t{0});
+  static_assert(SAMPLED_KEYS < UINT16_MAX, "a class's number and count fit 16 bits");
+  std::fill_n(sample.of_class, taken, std::uint16_t{0});
   const auto all = static_cast<double>(keys);
   // While the sample is every key, the counts tell nothing more.
   const bool sampled = taken < keys;
   // The share of pairs of all keys, a key with itself included, that agree
-  // at each position.
+  // at each position; then what the sample's shares are scaled by.
   double each[RECIPIENT_KEY_MAX] = {};
   for (std::size_t b = 0; b < RECIPIENT_KEY_MAX && sampled; ++b) {
     for (const std::uint32_t held : counts[b]) {
@@ -60,12 +60,19 @@ first_look choose_first_look(key_sample& sample, std::size_t taken, const key_by
       for (std::size_t i = 0; i < taken; ++i) {
         sample.holders[sample.of_class[i]][sample.keys[i][b]] = 0;
       }
-      // A position where the sample's keys agree far less often than all
-      // keys do (the first round counts that) has the sample's pairs scaled
-      // up by as much.
+      // The sample tells how positions vary together; the counts, how
+      // often all keys agree at each. Where the two differ by more than a
+      // sample's chance would, twice over and by its keys with themselves,
+      // the first round scales that position's pairs by as much, so that a
+      // sample unlike the keys cannot mislead the choice.
       double share = static_cast<double>(agree) / pairs;
       if (count == 0) {
-        each[b] = std::max(1.0, each[b] / (2 * share + 1 / static_cast<double>(taken)));
+        const double all_keys = each[b];
+        const double slack = 1 / static_cast<double>(taken);
+        each[b] = !sampled                              ? 1
+                  : all_keys > 2 * share + slack        ? all_keys / (2 * share + slack)
+                  : share > 2 * all_keys + slack        ? (2 * all_keys + slack) / share
+                                                        : 1;
       }
       share *= each[b];
       if (best == RECIPIENT_KEY_MAX || share < fewest) {
@@ -81,11 +88,11 @@ first_look choose_first_look(key_sample& sample, std::size_t taken, const key_by
     agreeing = fewest;
     // The classes anew, numbered as met: keys of one class that hold one
     // byte at the new position.
-    std::uint8_t classes = 0;
+    std::uint16_t classes = 0;
     for (std::size_t i = 0; i < taken; ++i) {
-      std::uint8_t& number = sample.holders[sample.of_class[i]][sample.keys[i][best]];
+      std::uint16_t& number = sample.holders[sample.of_class[i]][sample.keys[i][best]];
       number = number != 0 ? number : ++classes;
-      sample.next_class[i] = static_cast<std::uint8_t>(number - 1);
+      sample.next_class[i] = static_cast<std::uint16_t>(number - 1);
     }
     for (std::size_t i = 0; i < taken; ++i) {
       sample.holders[sample.of_class[i]][sample.keys[i][best]] = 0;

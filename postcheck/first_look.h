@@ -37,15 +37,15 @@ using key_byte_counts = std::uint32_t[RECIPIENT_KEY_MAX][256];
 // A crowd of look-alikes of one name in twenty-five shows about five times;
 // a larger sample makes each choice dearer, and the choices a large part of
 // the work where every message is a new name (docs/performance.md).
-inline constexpr std::size_t SAMPLED_KEYS = 128;
+inline constexpr std::size_t SAMPLED_KEYS = 256;
 
 struct key_sample {
   unsigned char keys[SAMPLED_KEYS][RECIPIENT_KEY_SIZE];
   // Each key's class: the keys that agree at every position chosen so far
   // share one. And how many keys of each class hold each byte.
-  std::uint8_t of_class[SAMPLED_KEYS];
-  std::uint8_t holders[SAMPLED_KEYS][256];
-  std::uint8_t next_class[SAMPLED_KEYS];
+  std::uint16_t of_class[SAMPLED_KEYS];
+  std::uint16_t holders[SAMPLED_KEYS][256];
+  std::uint16_t next_class[SAMPLED_KEYS];
 };
 
 // Chooses, for an index of `keys` keys whose bytes `counts` counts, from the

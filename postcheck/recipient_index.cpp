@@ -16,7 +16,9 @@ constexpr std::uint64_t NO_LIMIT = UINT64_MAX;
 // by stride from every block and the counts of every key's bytes, and lays every group's rows out anew: whole
 // rows move, each to its position's new place.
 void choose_where_walks_look(recipient_index& index) {
-  const std::uint64_t stride = index.keys > SAMPLED_KEYS ? index.keys / SAMPLED_KEYS : 1;
+  // An odd stride, so that the sample does not keep to the powers of two
+  // that names numbered in order repeat at.
+  const std::uint64_t stride = index.keys > SAMPLED_KEYS ? index.keys / SAMPLED_KEYS | 1 : 1;
   std::size_t taken = 0;
   std::uint64_t place = 0;
   for (const node_block* block = index.newest_block; block != nullptr; block = block->older) {

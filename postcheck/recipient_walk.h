@@ -28,9 +28,9 @@ struct walk_plan {
 // One walk's wanted key and what it has paid past its first looks.
 struct walk_state {
   const unsigned char* key;  // RECIPIENT_KEY_SIZE bytes, aligned as a node's key
-  // Pairs of groups passed by the first look, and rows looked at past it,
-  // so far; and how many the walk lets its plan cost before it takes one of
-  // its own, read only when it has paid more.
+  // Keys confirmed in vain, and rows looked at past the first look, so far;
+  // and how many the walk lets its plan cost before it takes one of its
+  // own, read only when it may have paid more.
   std::uint64_t passed;
   const std::uint64_t& most_passed;
 };
@@ -94,7 +94,7 @@ POSTCHECK_ALWAYS_INLINE recipient_node* settled(recipient_node* nodes, const uns
   if ((lanes & (lanes - 1)) != 0) {
     lanes = narrowed(at, lanes, plan, state);
   }
-  for (; lanes != 0; lanes &= lanes - 1) {
+  for (++state.passed; lanes != 0; lanes &= lanes - 1, ++state.passed) {
     recipient_node* const node = nodes + static_cast<unsigned>(std::countr_zero(lanes));
     if (same_key(node->key, state.key)) {
       return node;
@@ -143,7 +143,9 @@ POSTCHECK_ALWAYS_INLINE walk_stop walk_looking_at(node_block* block, std::size_t
         if (recipient_node* found = settled(nodes_of(block, at), at, lanes, plan, state)) {
           return {found, nullptr, 0};
         }
-        if (++state.passed > state.most_passed) {
+        // Checked where more than one key passed, and so before a walk that
+        // passes many pays much.
+        if ((lanes & (lanes - 1)) != 0 && state.passed > state.most_passed) {
           return {nullptr, block, static_cast<std::size_t>(at - rows)};
         }
       }

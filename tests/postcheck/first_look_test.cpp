@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -87,7 +88,7 @@ std::vector<population> populations() {
        names_of(4000, [](std::size_t n) { return bits_as(n * 7919 % 32768, 'I', 'l'); }),
        {},
        5,
-       8,
+       MOST_LOOKED_AT,
        {}},
       // The same with its first three letters alike, which three positions
       // looked at alone would take for three bits: they tell one.
@@ -100,7 +101,7 @@ std::vector<population> populations() {
                 }),
        {},
        5,
-       8,
+       MOST_LOOKED_AT,
        {0, 1, 2}},
       // A few names: a walk of one group, where looking further costs more
       // than the keys it would keep out.
@@ -130,8 +131,9 @@ TEST_P(FirstLookTest, LooksWhereTheFewestKeysAgreeAsOftenAsPays) {
   const first_look& look = index.look;
   EXPECT_GE(look.looked_at, p.fewest_looked_at);
   EXPECT_LE(look.looked_at, p.most_looked_at);
-  // The order is every position once.
+  // The order is every position once, the last, zero in every key, last.
   std::vector<std::size_t> order(look.order, look.order + RECIPIENT_KEY_SIZE);
+  EXPECT_EQ(order.back(), RECIPIENT_KEY_MAX);
   std::sort(order.begin(), order.end());
   for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
     EXPECT_EQ(order[b], b);
@@ -154,8 +156,9 @@ INSTANTIATE_TEST_SUITE_P(Populations, FirstLookTest, testing::ValuesIn(populatio
 
 TEST(FirstLookTest, RowsHoldEveryKeyInTheLatestOrder) {
   // The walk reads rows, not keys: after every choice, and across blocks,
-  // row r of a group holds byte order[r] of each carved node's key, and a
-  // lane not yet carved holds a byte that no look matches by chance.
+  // row r of a group, each of them, holds byte order[r] of each carved
+  // node's key, and a lane not yet carved holds a byte that no look matches
+  // by chance.
   recipient_index index;
   const std::size_t names = NODES_PER_BLOCK + NODES_PER_BLOCK / 2 + 5;
   for (std::size_t n = 0; n < names; ++n) {
@@ -170,15 +173,50 @@ TEST(FirstLookTest, RowsHoldEveryKeyInTheLatestOrder) {
     ++blocks;
     ASSERT_EQ(block->rows_end, (block->count + WALK_GROUP - 1) / WALK_GROUP * sizeof(group_rows));
     for (std::size_t n = 0; n < block->rows_end / sizeof(group_rows) * WALK_GROUP; ++n) {
-      for (std::size_t r = 0; r < MOST_LOOKED_AT; ++r) {
+      for (std::size_t r = 0; r < RECIPIENT_KEY_SIZE; ++r) {
         const unsigned char expected =
             n < block->count ? block->nodes[n].key[index.look.order[r]] : UNCARVED;
-        ASSERT_EQ(block->rows[n / WALK_GROUP][r][n % WALK_GROUP], expected)
+        ASSERT_EQ((&block->rows[n / WALK_GROUP][0][n % WALK_GROUP])[row_offset(r)], expected)
             << "node " << n << " row " << r;
       }
     }
   }
   EXPECT_EQ(blocks, 2u);
+}
+
+TEST(FirstLookTest, ASampleUnlikeTheKeysDoesNotMislead) {
+  // The sample holds only the look-alikes of one key in 32, which differ
+  // in their first six letters; the other keys share those and differ
+  // after them. The counts of every key's bytes say so, and the choice
+  // looks where the keys differ; from the sample alone it would look
+  // among the first six.
+  constexpr std::size_t KEYS = 32 * SAMPLED_KEYS;
+  key_sample sample{};
+  key_byte_counts counts{};
+  std::uint32_t state = 99;
+  const auto letter = [&state] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<char>('a' + (state >> 16) % 26);
+  };
+  for (std::size_t n = 0; n < KEYS; ++n) {
+    std::string name = n % 32 == 0 ? "" : "Foiled";
+    for (std::size_t i = 0; i < 6; ++i) {
+      name += letter();
+    }
+    name.resize(RECIPIENT_KEY_MAX, 'z');
+    for (std::size_t b = 0; b < RECIPIENT_KEY_MAX; ++b) {
+      ++counts[b][static_cast<unsigned char>(name[b])];
+    }
+    if (n % 32 == 0) {
+      std::memcpy(sample.keys[n / 32], name.data(), RECIPIENT_KEY_MAX);
+    }
+  }
+  const first_look look = choose_first_look(sample, SAMPLED_KEYS, counts, KEYS);
+  for (std::size_t r = 0; r < look.looked_at; ++r) {
+    EXPECT_GE(look.order[r], 6u) << "position " << r;
+  }
+  const key_byte_counts none{};
+  EXPECT_LT(choose_first_look(sample, SAMPLED_KEYS, none, KEYS).order[0], 6u);
 }
 
 TEST(FirstLookTest, FewerThanTwoSampledKeysKeepTheFirstPositions) {

@@ -244,6 +244,41 @@ std::vector<std::string> trap_names() {
   return names;
 }
 
+// One name with a letter or two changed, at positions that move from name
+// to name: no few positions looked at first part them, so that walks go on
+// past the index's first look, row by row and on plans of their own.
+std::vector<std::string> moving_names() {
+  std::vector<std::string> names;
+  std::set<std::string> made;
+  std::uint32_t state = 4242;
+  const auto next = [&state](std::uint32_t bound) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % bound;
+  };
+  while (names.size() < 8000) {
+    std::string name = "Aldricthegreats";
+    for (std::uint32_t change = 0, changes = 1 + next(2); change < changes; ++change) {
+      name[next(15)] = static_cast<char>((next(2) != 0 ? 'A' : 'a') + next(26));
+    }
+    if (made.insert(name).second) {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+// Every 32nd name, those that the choice's sample takes once the index holds
+// 4,096 keys, differs only in its first six letters; the others share those
+// and differ after them.
+std::vector<std::string> names_the_sample_misses() {
+  std::vector<std::string> names;
+  for (int n = 0; n < 4200; ++n) {
+    names.push_back(n % 32 == 0 ? numbered_name("", n * 7919 % 100000) + "zzzzzzzz"
+                                : numbered_name("Foiled", n * 7919 % 100000));
+  }
+  return names;
+}
+
 void PrintTo(const population& p, std::ostream* out) {
   *out << p.title;
 }
@@ -286,7 +321,9 @@ INSTANTIATE_TEST_SUITE_P(
                     population{"guests among others", guests_among_others()},
                     population{"five digits after Name", numbered_inside("Name%05d")},
                     population{"three digits inside Al..ric", numbered_inside("Al%03dric")},
-                    population{"a trap for the first look", trap_names()}),
+                    population{"a trap for the first look", trap_names()},
+                    population{"names that differ at moving positions", moving_names()},
+                    population{"names the sample misses", names_the_sample_misses()}),
     case_name());
 
 TEST(IndexTest, ManyNamesAndMessagesSpanSeveralBlocks) {
