@@ -25,12 +25,12 @@ first_look choose_first_look(key_sample& sample, std::size_t taken, const key_by
   static_assert(SAMPLED_KEYS < UINT16_MAX, "a class's number and count fit 16 bits");
   std::fill_n(sample.of_class, taken, std::uint16_t{0});
   const auto all = static_cast<double>(keys);
-  // While the sample is every key, the counts tell nothing more.
-  const bool sampled = taken < keys;
   // The share of pairs of all keys, a key with itself included, that agree
-  // at each position; then what the sample's shares are scaled by.
+  // at each position, unless the sample is every key; and what the sample's
+  // shares are scaled by.
   double each[RECIPIENT_KEY_MAX] = {};
-  for (std::size_t b = 0; b < RECIPIENT_KEY_MAX && sampled; ++b) {
+  double scale[RECIPIENT_KEY_MAX];
+  for (std::size_t b = 0; b < RECIPIENT_KEY_MAX && taken < keys; ++b) {
     for (const std::uint32_t held : counts[b]) {
       each[b] += static_cast<double>(held) * held / (all * all);
     }
@@ -65,17 +65,18 @@ first_look choose_first_look(key_sample& sample, std::size_t taken, const key_by
       // sample's chance would, twice over and by its keys with themselves,
       // the first round scales that position's pairs by as much, so that a
       // sample unlike the keys cannot mislead the choice.
+      // Equal shares, as where the sample's keys are all parted already, go
+      // to the position where fewer of all keys agree.
       double share = static_cast<double>(agree) / pairs;
       if (count == 0) {
-        const double all_keys = each[b];
         const double slack = 1 / static_cast<double>(taken);
-        each[b] = !sampled                              ? 1
-                  : all_keys > 2 * share + slack        ? all_keys / (2 * share + slack)
-                  : share > 2 * all_keys + slack        ? (2 * all_keys + slack) / share
-                                                        : 1;
+        const double all_keys = taken < keys ? each[b] : share;
+        scale[b] = all_keys > 2 * share + slack   ? all_keys / (2 * share + slack)
+                   : share > 2 * all_keys + slack ? (2 * all_keys + slack) / share
+                                                  : 1;
       }
-      share *= each[b];
-      if (best == RECIPIENT_KEY_MAX || share < fewest) {
+      share *= scale[b];
+      if (best == RECIPIENT_KEY_MAX || share < fewest || (share == fewest && each[b] < each[best])) {
         best = b;
         fewest = share;
       }

@@ -31,7 +31,7 @@
 
 // One vector compare tests a position of this many keys at once: a group.
 inline constexpr std::size_t WALK_GROUP = 16;
-static_assert(WALK_GROUP <= 32, "a group's outcome fits a 32-bit mask");
+static_assert(2 * WALK_GROUP <= 32, "two groups' outcomes fit a 32-bit mask");
 
 #ifdef POSTCHECK_VECTOR_KEYS
 // A byte of the wanted key in every lane.

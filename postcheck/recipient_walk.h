@@ -39,22 +39,18 @@ namespace recipient_walk {
 
 // The lanes of the two groups whose rows are at `at` that are left of
 // `lanes` (bit j for node j of the lower group, WALK_GROUP + j of the
-// upper), the keys that matched the plan's first rows, when each group
-// where more than one matched is looked at further, row by row in the
-// plan's order, until at most one does.
+// upper), the keys that matched the plan's first rows, when the two groups
+// are looked at further, row by row in the plan's order, until at most one
+// key matches.
 POSTCHECK_ALWAYS_INLINE std::uint32_t narrowed(const unsigned char* at, std::uint32_t lanes,
                                                const walk_plan& plan, walk_state& state) {
-  std::uint32_t kept = 0;
-  for (std::size_t half = 0; half < 2; ++half) {
-    std::uint32_t group = lanes >> (half * WALK_GROUP) & ((std::uint32_t{1} << WALK_GROUP) - 1);
-    for (std::size_t r = plan.looked_at; (group & (group - 1)) != 0 && r < RECIPIENT_KEY_MAX;
-         ++r, ++state.passed) {
-      group &= hit_lanes(row_matches(at + half * sizeof(group_rows) + plan.offsets[r],
-                                     in_every_lane(state.key[plan.positions[r]])));
-    }
-    kept |= group << (half * WALK_GROUP);
+  for (std::size_t r = plan.looked_at; (lanes & (lanes - 1)) != 0 && r < RECIPIENT_KEY_MAX;
+       ++r, ++state.passed) {
+    const key_lanes byte = in_every_lane(state.key[plan.positions[r]]);
+    lanes &= hit_lanes(row_matches(at + sizeof(group_rows) + plan.offsets[r], byte)) << WALK_GROUP |
+             hit_lanes(row_matches(at + plan.offsets[r], byte));
   }
-  return kept;
+  return lanes;
 }
 
 // The nodes of the group whose rows are at `at` of `block`'s: as many times
