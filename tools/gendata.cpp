@@ -196,10 +196,10 @@ const char* const NAME_SHAPES[] = {
                        // pairs, the second the first with I and l swapped: every
                        // position holds each letter as often (at most 8,192)
     // Made against the index by someone who reads its code:
-    "sample-trap",     // one name in 128 (those the choice's sample takes) six
-                       // random letters and zzzzzzzzz; the others Foiled and 5
-                       // to 9 random letters, so the sample shows only where
-                       // the others never differ
+    "sample-trap",     // the names that the index's sample takes at its last
+                       // doubling six random letters and zzzzzzzzz; the others
+                       // Foiled and 5 to 9 random letters, so that the sample
+                       // shows only where the others never differ
     "moving",          // Aldricthegreats with one or two letters changed, at
                        // positions that move from name to name: no few
                        // positions part them
@@ -216,6 +216,25 @@ bool is_name_shape(const std::string& shape) {
   return false;
 }
 
+// Which names, numbered in the order first met, the mail check's index
+// samples when it holds `keys` of them, as its code reads: 256 keys, an odd
+// stride apart, counted from the newest block of 4,096 nodes, each block
+// from its first node.
+std::set<std::uint32_t> sampled_at(std::uint32_t keys) {
+  constexpr std::uint32_t SAMPLED = 256;
+  constexpr std::uint32_t BLOCK = 4096;
+  const std::uint32_t stride = keys > SAMPLED ? keys / SAMPLED | 1 : 1;
+  const std::uint32_t newest = (keys - 1) / BLOCK * BLOCK;  // its first node
+  std::set<std::uint32_t> sampled;
+  for (std::uint32_t place = 0; place < keys && sampled.size() < SAMPLED; place += stride) {
+    const std::uint32_t in_newest = keys - newest;
+    sampled.insert(place < in_newest ? newest + place
+                                     : newest - BLOCK * (1 + (place - in_newest) / BLOCK) +
+                                           (place - in_newest) % BLOCK);
+  }
+  return sampled;
+}
+
 // `count` distinct names of `shape`, the same ones for the same arguments.
 std::vector<std::string> shaped_names(const std::string& shape, std::uint32_t count) {
   random_bits random{0x5eed + count};
@@ -223,6 +242,7 @@ std::vector<std::string> shaped_names(const std::string& shape, std::uint32_t co
   std::set<std::string> taken;
   constexpr std::uint32_t GUESTS = 300;
   const std::uint32_t last_doubling = count > 1 ? std::bit_floor(count - 1) : 1;
+  const std::set<std::uint32_t> sampled = sampled_at(last_doubling);
   for (std::uint32_t n = 0; names.size() < count; ++n) {
     std::string name;
     if (shape == "moving" || (shape == "late-shift" && names.size() >= last_doubling)) {
@@ -231,8 +251,9 @@ std::vector<std::string> shaped_names(const std::string& shape, std::uint32_t co
         name[random.below(15)] = static_cast<char>((random.below(2) != 0 ? 'A' : 'a') + random.below(26));
       }
     } else if (shape == "sample-trap") {
-      name = names.size() % 128 == 0 ? random_letters(random, 6) + "zzzzzzzzz"
-                                     : "Foiled" + random_letters(random, 5 + random.below(5));
+      name = sampled.contains(static_cast<std::uint32_t>(names.size()))
+                 ? random_letters(random, 6) + "zzzzzzzzz"
+                 : "Foiled" + random_letters(random, 5 + random.below(5));
     } else if (shape == "syllables") {
       name = player_name(n);
     } else if (shape == "numbered" || (shape.rfind("mixed", 0) == 0 && n < GUESTS)) {
