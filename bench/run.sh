@@ -130,6 +130,14 @@ done
 for shape in random numbered three-letters; do
   generate "distinct-100000-$shape" distinct 100000 "$shape"
 done
+# Names made against the index by someone who reads its code (gendata's
+# last shapes), beside random names and names over few letters.
+crafted=(sample-trap moving late-shift)
+for names in 1000 10000 100000; do
+  for shape in random "${crafted[@]}" three-letters two-letters; do
+    [ "$shape-$names" = two-letters-100000 ] || generate "distinct-$names-$shape" distinct "$names" "$shape"
+  done
+done
 : >"$data/empty"
 
 megabytes() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1e6 }'; }
@@ -315,7 +323,43 @@ for shape in random numbered three-letters; do
   versus_random "postcheck 100000 $shape names, one message each" "distinct-100000-$shape" 100000 \
     distinct-100000-random
 done
+
+echo "== postcheck, crafted names: 100,000 names, a message each"
+for shape in "${crafted[@]}"; do
+  versus_random "postcheck 100000 $shape names, one message each" "distinct-100000-$shape" 100000 \
+    distinct-100000-random
+done
 before_names=("${saved_names[@]}") before_dirs=("${saved_dirs[@]}")
+
+# The worst case of any file: instructions per waiting message where every
+# message is to a name of its own, for names crafted against the index,
+# beside random names of the same count (as a ratio), on the release and
+# default presets; into crafted.csv. At 100,000 names only this build:
+# another rule can take hours under callgrind there.
+echo "== postcheck, crafted names: instructions per waiting message, and against random names"
+printf '%-15s %-10s %18s %18s %18s\n' shape build 1000 10000 100000
+echo "shape,build,names,instructions_per_message,random_instructions_per_message" >"$out/crafted.csv"
+declare -A random_instructions=()
+for shape in random "${crafted[@]}" three-letters two-letters; do
+  for build in release default; do
+    program=$bin/postcheck/postcheck
+    [ "$build" = default ] && program=build/default/postcheck/postcheck
+    row=$(printf '%-15s %-10s' "$shape" "$build")
+    for names in 1000 10000 100000; do
+      file=distinct-$names-$shape
+      if [ ! -e "$data/$file" ]; then
+        row+=$(printf ' %18s' -)
+        continue
+      fi
+      instructions=$(per_message "$program" "$file" Nobody)
+      [ "$shape" = random ] && random_instructions["$build-$names"]=$instructions
+      row+=$(awk -v i="$instructions" -v r="${random_instructions["$build-$names"]}" \
+        'BEGIN { printf " %9.0f (%4.2fx)", i, i / r }')
+      echo "$shape,$build,$names,$instructions,${random_instructions["$build-$names"]}" >>"$out/crafted.csv"
+    done
+    echo "$row"
+  done
+done
 
 # shape_row SHAPE: instructions per waiting message of SHAPE at each count
 # of names in 200,000 records, 70% waiting, and with 8,000 names a message
@@ -354,7 +398,7 @@ echo "== postcheck, shapes of name: instructions per waiting message, and agains
 echo "   200,000 records, 70% waiting, 10, 100 and 1,000 names; 8,000 names, a message each"
 printf '%-15s %-10s %15s %15s %15s %15s\n' shape build 10 100 1000 "8000 distinct"
 echo "shape,build,names,instructions_per_message,random_instructions_per_message" >"$out/shapes.csv"
-declare -A random_instructions=()
+random_instructions=()
 for shape in "${shapes[@]}"; do
   shape_row "$shape"
 done
@@ -483,4 +527,4 @@ fi
 
 echo "== micro-benchmarks"
 "$builds/micro/bench/micro_bench" 2>&1 | tee "$out/micro.txt"
-echo "== wrote $out/results.csv, $out/shapes.csv, $out/startup.csv, $out/bench-size.svg, $out/bench-names.svg, $out/micro.txt$copied"
+echo "== wrote $out/results.csv, $out/shapes.csv, $out/crafted.csv, $out/startup.csv, $out/bench-size.svg, $out/bench-names.svg, $out/micro.txt$copied"

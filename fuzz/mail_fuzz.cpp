@@ -14,7 +14,12 @@
 //       each byte d from 1 to 15 replaced by digit d - 1 of j in base
 //       2 + (B & 127) % 35 (0-9, then a-z), and each byte d from 16 to 30 by
 //       0 where digit d - 16 is 0, else by 1: a position that seldom parts
-//       two names.
+//       two names. Bytes 31 mark moving positions: of the M of them, the
+//       one numbered j % M holds 'A' + (j / M) % 26, the one numbered
+//       j / (26 M) % M (when another) 'a' + j / (26 M M) % 26, and the
+//       others 'q': names that differ from one name at a position or two
+//       that move from record to record, which no few positions part.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -61,13 +66,22 @@ std::vector<std::uint8_t> expand(const std::uint8_t* data, std::size_t size) {
     const std::uint8_t* pattern = data + at;
     at += pattern_size;
     const std::uint64_t base = 2 + (kind & 127u) % 35;
+    const auto moving = static_cast<std::uint64_t>(std::count(pattern, pattern + pattern_size, 31));
     for (std::size_t times = 0; times < repeat * RECORDS_PER_REPEAT; ++times) {
       const std::uint64_t j = file.size() / RECORD;
       std::uint8_t record[RECORD] = {};
       const bool waiting = (kind & 128u) == 0 || j % 3 != 0;
       std::memset(record, waiting ? 0xff : 0, 4);
+      std::uint64_t moved = 0;
       for (std::size_t i = 0; i < pattern_size; ++i) {
         std::uint8_t byte = pattern[i];
+        if (byte == 31) {
+          byte = static_cast<std::uint8_t>(
+              moved == j % moving                    ? 'A' + j / moving % 26
+              : moved == j / (26 * moving) % moving ? 'a' + j / (26 * moving * moving) % 26
+                                                     : 'q');
+          ++moved;
+        }
         if (byte >= 1 && byte <= 30) {
           std::uint64_t digit = j;
           for (std::uint8_t place = byte <= 15 ? 1 : 16; place < byte; ++place) {

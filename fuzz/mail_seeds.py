@@ -5,6 +5,7 @@ Each seed is a query (a length byte, then the name) and pieces of the mail
 file (mail_fuzz.cpp says how they read): the sample files record by record,
 with several queries; and a few bytes each that grow into thousands of
 records: more names than a block of the index holds, names of two letters,
+names that differ at moving positions,
 more messages than a chunk of references holds, waiting and read mail
 mixed with records as they stand."""
 import os
@@ -49,6 +50,10 @@ def main():
     seeds.append(query(b"000000001") + seldom)
     seldom_but_last = repeated(255, 2, bytes(range(22, 15, -1)) + digits(1))
     seeds.append(query(b"10000003") + seldom_but_last)
+    # One name with a letter or two changed at positions that move: walks
+    # go on past the first look, and on plans of their own.
+    moving = repeated(255, 0, b"Al" + bytes([31]) * 13)  # 8,160 names
+    seeds.append(query(b"AlqqqqqqqqqqqBq") + moving)
     mixed = (b"\0" + b"\xff" * 4 + b"\0" * 20 + b"Brenna".ljust(76, b"\0")
              + repeated(40, 136, b"[KoS]" + digits(3))    # every third not waiting
              + repeated(8, 33, b"Sir " + digits(2) + b" the Long Name of It")

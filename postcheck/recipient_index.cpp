@@ -42,11 +42,11 @@ void choose_where_walks_look(recipient_index& index) {
   for (node_block* block = index.newest_block; block != nullptr; block = block->older) {
     for (std::size_t g = 0; g < block->rows_end / sizeof(group_rows); ++g) {
       unsigned char* const rows = &block->rows[g][0][0];
-      group_rows laid[2];  // as laid before, in order
-      std::memcpy(laid[0], rows, sizeof(group_rows));
-      std::memcpy(laid[1], rows + row_offset(ROWS_AHEAD), sizeof(group_rows));
+      unsigned char laid[RECIPIENT_KEY_SIZE][WALK_GROUP];  // as laid before, in order
+      std::memcpy(laid, rows, sizeof(group_rows));
+      std::memcpy(laid[ROWS_AHEAD], rows + row_offset(ROWS_AHEAD), sizeof(group_rows));
       for (std::size_t r = 0; r < RECIPIENT_KEY_SIZE; ++r) {
-        std::memcpy(rows + row_offset(r), laid[0][row_before[index.look.order[r]]], WALK_GROUP);
+        std::memcpy(rows + row_offset(r), laid[row_before[index.look.order[r]]], WALK_GROUP);
       }
     }
   }
