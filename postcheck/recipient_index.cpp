@@ -88,7 +88,7 @@ recipient_node* add_node(recipient_index& index, const unsigned char* key) {
   // that the choices cost a bounded share of the walks between them. (Not std::has_single_bit: on
   // x86-64 without POPCNT that calls the compiler's runtime.)
   ++index.keys;
-  index.most_passed = index.keys / (2 * WALK_GROUP * PASSED_PAIRS_PER_PASS) + PASSES_ALLOWED;
+  index.most_passed = index.keys / KEYS_PER_PASS + PASSES_ALLOWED;
   if ((index.keys & (index.keys - 1)) == 0) {
     choose_where_walks_look(index);
   }

@@ -13,17 +13,17 @@
 #include "recipient_walk.h"
 #include "ref_pool.h"
 
-// A walk's first looks may let through one in PASSED_PAIRS_PER_PASS of the
-// pairs of groups it walks, counting each row that it looks at past them as
-// one more, and PASSES_ALLOWED more, before the walk goes on with a plan of
-// its own, made for its wanted key from the counts of every key's bytes:
-// enough that a plan of its own, which costs about as much as forty keys
-// confirmed, would cost more than it saves in a small index, and that names
-// of two letters (about two pairs in five) keep the index's plan
-// (docs/performance.md). No choice of a few positions for every walk parts
-// names that differ from one another at moving positions; the plan of one
-// walk starts where the wanted key's bytes are the rarest.
-inline constexpr std::uint64_t PASSED_PAIRS_PER_PASS = 2;
+// What a walk may pay past its first looks, in keys confirmed in vain and
+// rows looked at further, before it goes on with a plan of its own, made
+// for its wanted key from the counts of every key's bytes: one for every
+// KEYS_PER_PASS keys of the index, and PASSES_ALLOWED more, as making a
+// plan costs about as much as forty keys confirmed. Names of two letters,
+// of which about one key in four groups passes, keep the index's plan,
+// which serves them as well; names that differ from one another at moving
+// positions, which no few positions looked at first part, soon take one,
+// which starts where the wanted key's bytes are the rarest
+// (docs/performance.md).
+inline constexpr std::uint64_t KEYS_PER_PASS = 64;
 inline constexpr std::uint64_t PASSES_ALLOWED = 64;
 
 struct recipient_index {
