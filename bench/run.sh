@@ -80,6 +80,9 @@ build_programs debian CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildfl
 build_programs plain cmake -S . -B "$builds/plain" -G Ninja -DBUILD_TESTING=OFF
 build_programs clang CC=clang-14 CXX=clang++-14 CXXFLAGS=-O2 \
   cmake -S . -B "$builds/clang" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF
+# The release build with the index's word form of the group compare, which
+# ARM, i686 and s390x run: counted beside the others on crafted names.
+build_programs words cmake --preset release -B "$builds/words" -DCMAKE_CXX_FLAGS=-DPOSTCHECK_PORTABLE_KEYS
 mkdir -p "$data" "$out/plot"
 rm -f "$out"/plot/*.dat
 echo "case,tool,file_mb,names,fastest_ms,cat_fastest_ms,ratio,random_fastest_ms,ratio_to_random,startup_ms,instructions_per_message" \
@@ -334,16 +337,16 @@ before_names=("${saved_names[@]}") before_dirs=("${saved_dirs[@]}")
 # The worst case of any file: instructions per waiting message where every
 # message is to a name of its own, for names crafted against the index,
 # beside random names of the same count (as a ratio), on the release and
-# default presets; into crafted.csv. At 100,000 names only this build:
-# another rule can take hours under callgrind there.
+# default presets and the word form's release build; into crafted.csv. At
+# 100,000 names only these: another rule can take hours under callgrind.
 echo "== postcheck, crafted names: instructions per waiting message, and against random names"
 printf '%-15s %-10s %18s %18s %18s\n' shape build 1000 10000 100000
 echo "shape,build,names,instructions_per_message,random_instructions_per_message" >"$out/crafted.csv"
 declare -A random_instructions=()
 for shape in random "${crafted[@]}" three-letters two-letters; do
-  for build in release default; do
+  for build in release default words; do
     program=$bin/postcheck/postcheck
-    [ "$build" = default ] && program=build/default/postcheck/postcheck
+    [ "$build" = release ] || program=$builds/$build/postcheck/postcheck
     row=$(printf '%-15s %-10s' "$shape" "$build")
     for names in 1000 10000 100000; do
       file=distinct-$names-$shape
