@@ -34,10 +34,12 @@ struct first_look {
 using key_byte_counts = std::uint32_t[RECIPIENT_KEY_MAX][256];
 
 // The keys that tell which positions vary together, and room to count them.
-// A crowd of look-alikes of one name in twenty-five shows about five times;
-// a larger sample makes each choice dearer, and the choices a large part of
-// the work where every message is a new name (docs/performance.md).
-inline constexpr std::size_t SAMPLED_KEYS = 256;
+// How often each position's bytes agree the counts of every key tell, so
+// the sample need not be large: 256 or 512 cost more on every shape
+// measured, as each choice reads the whole sample, and the choices are a
+// large part of the work where every message is a new name
+// (docs/performance.md).
+inline constexpr std::size_t SAMPLED_KEYS = 128;
 
 struct key_sample {
   unsigned char keys[SAMPLED_KEYS][RECIPIENT_KEY_SIZE];
