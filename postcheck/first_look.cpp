@@ -11,9 +11,9 @@ namespace {
 // every group of WALK_GROUP keys that it passes (a compare and an AND); and
 // for each key that passes the first look in vain (its confirm, the pass of
 // its groups, and its share of the walk's budget). Only their ratio counts:
-// 28 and 40 cost about 4% less than 20 where a guest is looked for among
-// others, 20 about 1% less on names of two letters, and 12 up to 13% more
-// on names of few letters (docs/performance.md).
+// 20, 28 and 40 for the second cost within 1% of one another on every shape
+// measured, and 12 up to 14% more on names of few letters
+// (docs/performance.md).
 constexpr double LOOK_COST_PER_GROUP = 3;
 constexpr double PASSED_KEY_COST = 28;
 

@@ -13,12 +13,13 @@
 
 #include "recipient_key.h"
 
-// How many positions the walk looks at. Never fewer than three: two would
-// save instructions on names that two positions part, random ones, but none
-// on those that they do not (a guest among other guests), which would then
-// cost nearly half as much again as random names. At most six: where a byte
-// tells a bit or less, as in names of two letters, more cost more than they
-// keep out (docs/performance.md).
+// How many positions the walk looks at. Never fewer than three: two cost
+// fewer instructions on names that two positions part, random ones (a
+// fifth fewer), but hardly fewer on those that they do not (a guest among
+// other guests), which would then cost half as much again as random names.
+// At most six: five cost 11% more on names of two letters in random case, a
+// seventh 10% more where names differ at moving positions
+// (docs/performance.md).
 inline constexpr std::size_t FEWEST_LOOKED_AT = 3;
 inline constexpr std::size_t MOST_LOOKED_AT = 6;
 
@@ -35,9 +36,9 @@ using key_byte_counts = std::uint32_t[RECIPIENT_KEY_MAX][256];
 
 // The keys that tell which positions vary together, and room to count them.
 // How often each position's bytes agree the counts of every key tell, so
-// the sample need not be large: 256 or 512 cost more on every shape
-// measured, as each choice reads the whole sample, and the choices are a
-// large part of the work where every message is a new name
+// the sample need not be large: 256 cost more on every shape measured, and
+// 512 on all but one, as each choice reads the whole sample, and the
+// choices are a large part of the work where every message is a new name
 // (docs/performance.md).
 inline constexpr std::size_t SAMPLED_KEYS = 128;
 
