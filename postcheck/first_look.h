@@ -17,7 +17,7 @@
 // fewer instructions on names that two positions part, random ones (a
 // fifth fewer), but hardly fewer on those that they do not (a guest among
 // other guests), which would then cost half as much again as random names.
-// At most six: five cost 11% more on names of two letters in random case, a
+// At most six: five cost 12% more on names of two letters in random case, a
 // seventh 10% more where names differ at moving positions
 // (docs/performance.md).
 inline constexpr std::size_t FEWEST_LOOKED_AT = 3;
