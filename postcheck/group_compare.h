@@ -6,7 +6,6 @@
 // position, so that one compare tests one position of them all.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

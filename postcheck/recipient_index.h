@@ -3,7 +3,6 @@
 // (recipient_list.h). What the scan and the mail check ask of it.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 

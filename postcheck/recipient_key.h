@@ -27,8 +27,8 @@ inline padded_key key_at(const unsigned char* bytes) {
 }
 
 inline void store_key(const padded_key& key, unsigned char* bytes) {
-  const std::uint64_t words[2] = {key.front, key.back};
-  std::memcpy(bytes, words, sizeof words);
+  std::memcpy(bytes, &key.front, sizeof key.front);
+  std::memcpy(bytes + sizeof key.front, &key.back, sizeof key.back);
 }
 
 // copy begins: the zero bytes of a word, as in rosterlist/player_record.cpp
