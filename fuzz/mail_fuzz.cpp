@@ -76,10 +76,10 @@ std::vector<std::uint8_t> expand(const std::uint8_t* data, std::size_t size) {
       for (std::size_t i = 0; i < pattern_size; ++i) {
         std::uint8_t byte = pattern[i];
         if (byte == 31) {
-          byte = static_cast<std::uint8_t>(
-              moved == j % moving                    ? 'A' + j / moving % 26
-              : moved == j / (26 * moving) % moving ? 'a' + j / (26 * moving * moving) % 26
-                                                     : 'q');
+          byte = static_cast<std::uint8_t>(moved == j % moving ? 'A' + j / moving % 26
+                                           : moved == j / (26 * moving) % moving
+                                               ? 'a' + j / (26 * moving * moving) % 26
+                                               : 'q');
           ++moved;
         }
         if (byte >= 1 && byte <= 30) {

@@ -79,7 +79,8 @@ first_look choose_first_look(key_sample& sample, std::size_t taken, const key_by
                                                   : 1;
       }
       share *= scale[b];
-      if (best == RECIPIENT_KEY_MAX || share < fewest || (share == fewest && each[b] < each[best])) {
+      if (best == RECIPIENT_KEY_MAX || share < fewest ||
+          (share == fewest && each[b] < each[best])) {
         best = b;
         fewest = share;
       }

@@ -13,8 +13,9 @@ namespace {
 constexpr std::uint64_t NO_LIMIT = UINT64_MAX;
 
 // Chooses where walks look first, from a sample of the index's keys taken
-// by stride from every block and the counts of every key's bytes, and lays every group's rows out anew: whole
-// rows move, each to its position's new place.
+// by stride from every block and the counts of every key's bytes, and lays
+// every group's rows out anew: whole rows move, each to its position's new
+// place.
 void choose_where_walks_look(recipient_index& index) {
   // An odd stride, so that the sample does not keep to the powers of two
   // that names numbered in order repeat at.

@@ -100,11 +100,11 @@ POSTCHECK_ALWAYS_INLINE recipient_node* settled(recipient_node* nodes, const uns
 }
 
 // The walk on with `plan` from the groups whose rows end `below` bytes into
-// `block`'s, which is not null: each block from there down to its first group, then the older
-// blocks from their last. Two groups at a time, with one test of both
-// outcomes: that is most of the walk; an odd group is taken alone first.
-// The index's own plan (IN_ORDER) looks at rows whose places are known when
-// compiling.
+// `block`'s, which is not null: each block from there down to its first
+// group, then the older blocks from their last. Two groups at a time, with
+// one test of both outcomes: that is most of the walk; an odd group is
+// taken alone first. The index's own plan (IN_ORDER) looks at rows whose
+// places are known when compiling.
 template <std::size_t ROWS, bool IN_ORDER>
 POSTCHECK_ALWAYS_INLINE walk_stop walk_looking_at(node_block* block, std::size_t below,
                                                   const walk_plan& plan, walk_state& state) {
@@ -132,9 +132,9 @@ POSTCHECK_ALWAYS_INLINE walk_stop walk_looking_at(node_block* block, std::size_t
       at -= 2 * GROUP;
       // Both groups' outcomes in one mask: the upper group's nodes follow
       // the lower's, as its lanes follow theirs.
-      const std::uint32_t lanes =
-          hit_lanes(first_look_at(at + GROUP, wanted, offsets)) << WALK_GROUP |
-          hit_lanes(first_look_at(at, wanted, offsets));
+      const std::uint32_t lanes = hit_lanes(first_look_at(at + GROUP, wanted, offsets))
+                                      << WALK_GROUP |
+                                  hit_lanes(first_look_at(at, wanted, offsets));
       if (lanes != 0) {
         if (recipient_node* found = settled(nodes_of(block, at), at, lanes, plan, state)) {
           return {found, nullptr, 0};
@@ -162,8 +162,8 @@ POSTCHECK_ALWAYS_INLINE walk_stop walk_from(node_block* block, std::size_t below
   // The fewest first, where most walks of small indexes and of names that
   // vary much are.
   switch (plan.looked_at) {
-    [[likely]] case 3:
-      return walk_looking_at<3, IN_ORDER>(block, below, plan, state);
+    case 3:
+      [[likely]] return walk_looking_at<3, IN_ORDER>(block, below, plan, state);
     case 4:
       return walk_looking_at<4, IN_ORDER>(block, below, plan, state);
     case 5:

@@ -196,15 +196,15 @@ const char* const NAME_SHAPES[] = {
                        // pairs, the second the first with I and l swapped: every
                        // position holds each letter as often (at most 8,192)
     // Made against the index by someone who reads its code:
-    "sample-trap",     // the names that the index's sample takes at its last
-                       // doubling six random letters and zzzzzzzzz; the others
-                       // Foiled and 5 to 9 random letters, so that the sample
-                       // shows only where the others never differ
-    "moving",          // Aldricthegreats with one or two letters changed, at
-                       // positions that move from name to name: no few
-                       // positions part them
-    "late-shift",      // random names up to the last doubling of the index,
-                       // moving ones after it, which no choice saw
+    "sample-trap",  // the names that the index's sample takes at its last
+                    // doubling six random letters and zzzzzzzzz; the others
+                    // Foiled and 5 to 9 random letters, so that the sample
+                    // shows only where the others never differ
+    "moving",       // Aldricthegreats with one or two letters changed, at
+                    // positions that move from name to name: no few
+                    // positions part them
+    "late-shift",   // random names up to the last doubling of the index,
+                    // moving ones after it, which no choice saw
 };
 
 bool is_name_shape(const std::string& shape) {
@@ -248,7 +248,8 @@ std::vector<std::string> shaped_names(const std::string& shape, std::uint32_t co
     if (shape == "moving" || (shape == "late-shift" && names.size() >= last_doubling)) {
       name = "Aldricthegreats";
       for (std::uint32_t change = 0, changes = 1 + random.below(2); change < changes; ++change) {
-        name[random.below(15)] = static_cast<char>((random.below(2) != 0 ? 'A' : 'a') + random.below(26));
+        name[random.below(15)] =
+            static_cast<char>((random.below(2) != 0 ? 'A' : 'a') + random.below(26));
       }
     } else if (shape == "sample-trap") {
       name = sampled.contains(static_cast<std::uint32_t>(names.size()))
