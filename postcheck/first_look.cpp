@@ -17,6 +17,13 @@ namespace {
 constexpr double LOOK_COST_PER_GROUP = 3;
 constexpr double PASSED_KEY_COST = 28;
 
+// How many sampled keys of each class hold each byte, or a class's new
+// number: zero between uses, each count put back after it. In static
+// storage, which is zero from the start at no cost, as one process chooses
+// for one index at a time.
+static_assert(SAMPLED_KEYS <= UINT8_MAX, "a class's number and count fit a byte");
+std::uint8_t holders[SAMPLED_KEYS][256];
+
 }  // namespace
 
 first_look choose_first_look(key_sample& sample, std::size_t taken, const key_byte_counts& counts,
@@ -25,8 +32,7 @@ first_look choose_first_look(key_sample& sample, std::size_t taken, const key_by
   if (taken < 2) {
     return look;
   }
-  static_assert(SAMPLED_KEYS < UINT16_MAX, "a class's number and count fit 16 bits");
-  std::fill_n(sample.of_class, taken, std::uint16_t{0});
+  std::fill_n(sample.of_class, taken, std::uint8_t{0});
   const auto all = static_cast<double>(keys);
   // The share of pairs of all keys, a key with itself included, that agree
   // at each position, unless the sample is every key; and what the sample's
@@ -58,10 +64,10 @@ first_look choose_first_look(key_sample& sample, std::size_t taken, const key_by
       // byte; the counts put back to zero after.
       std::uint64_t agree = 0;
       for (std::size_t i = 0; i < taken; ++i) {
-        agree += 2 * std::uint64_t{sample.holders[sample.of_class[i]][sample.keys[i][b]]++} + 1;
+        agree += 2 * std::uint64_t{holders[sample.of_class[i]][sample.keys[i][b]]++} + 1;
       }
       for (std::size_t i = 0; i < taken; ++i) {
-        sample.holders[sample.of_class[i]][sample.keys[i][b]] = 0;
+        holders[sample.of_class[i]][sample.keys[i][b]] = 0;
       }
       // The sample tells how positions vary together; the counts, how
       // often all keys agree at each. Where the two differ by more than a
@@ -93,14 +99,14 @@ first_look choose_first_look(key_sample& sample, std::size_t taken, const key_by
     agreeing = fewest;
     // The classes anew, numbered as met: keys of one class that hold one
     // byte at the new position.
-    std::uint16_t classes = 0;
+    std::uint8_t classes = 0;
     for (std::size_t i = 0; i < taken; ++i) {
-      std::uint16_t& number = sample.holders[sample.of_class[i]][sample.keys[i][best]];
+      std::uint8_t& number = holders[sample.of_class[i]][sample.keys[i][best]];
       number = number != 0 ? number : ++classes;
-      sample.next_class[i] = static_cast<std::uint16_t>(number - 1);
+      sample.next_class[i] = static_cast<std::uint8_t>(number - 1);
     }
     for (std::size_t i = 0; i < taken; ++i) {
-      sample.holders[sample.of_class[i]][sample.keys[i][best]] = 0;
+      holders[sample.of_class[i]][sample.keys[i][best]] = 0;
       sample.of_class[i] = sample.next_class[i];
     }
   }

@@ -45,10 +45,9 @@ inline constexpr std::size_t SAMPLED_KEYS = 128;
 struct key_sample {
   unsigned char keys[SAMPLED_KEYS][RECIPIENT_KEY_SIZE];
   // Each key's class: the keys that agree at every position chosen so far
-  // share one. And how many keys of each class hold each byte.
-  std::uint16_t of_class[SAMPLED_KEYS];
-  std::uint16_t holders[SAMPLED_KEYS][256];
-  std::uint16_t next_class[SAMPLED_KEYS];
+  // share one.
+  std::uint8_t of_class[SAMPLED_KEYS];
+  std::uint8_t next_class[SAMPLED_KEYS];
 };
 
 // Chooses, for an index of `keys` keys whose bytes `counts` counts, from the
