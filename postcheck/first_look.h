@@ -31,8 +31,9 @@ struct first_look {
   std::uint8_t order[RECIPIENT_KEY_SIZE] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 };
 
-// How many keys hold each byte at each position but the last.
-using key_byte_counts = std::uint32_t[RECIPIENT_KEY_MAX][256];
+// How many keys hold each byte at each position (the last, zero in every
+// key, counted too, as that costs nothing).
+using key_byte_counts = std::uint32_t[RECIPIENT_KEY_SIZE][256];
 
 // The keys that tell which positions vary together, and room to count them.
 // How often each position's bytes agree the counts of every key tell, so

@@ -73,21 +73,23 @@ recipient_node* add_node(recipient_index& index, const unsigned char* key) {
   }
   recipient_node* node = block->nodes + block->count;
   std::memcpy(node->key, key, RECIPIENT_KEY_SIZE);
-  // Its rows, in the order that the index's look puts them.
-  unsigned char* const rows = &block->rows[block->count / WALK_GROUP][0][block->count % WALK_GROUP];
-  for (std::size_t r = 0; r < RECIPIENT_KEY_SIZE; ++r) {
-    rows[row_offset(r)] = key[index.look.order[r]];
-  }
-  ++block->count;
-  for (std::size_t b = 0; b < RECIPIENT_KEY_MAX; ++b) {
-    ++index.byte_counts[b][node->key[b]];
+  // Its rows, in the order that the index's look puts them, and its bytes
+  // counted: unrolled in the source, as -O2 does not, where every message
+  // is a new name they are a tenth of the work.
+  const std::size_t n = block->count++;
+  unsigned char* const rows = &block->rows[n / WALK_GROUP][0][n % WALK_GROUP];
+#pragma GCC unroll RECIPIENT_KEY_SIZE
+  for (std::size_t b = 0; b < RECIPIENT_KEY_SIZE; ++b) {
+    rows[row_offset(b)] = key[index.look.order[b]];
+    ++index.byte_counts[b][key[b]];
   }
   node->refs = NO_REF;
   node->next = index.head;
   index.head = node;
   // Chosen with the first key, and anew each time the index doubles, so
-  // that the choices cost a bounded share of the walks between them. (Not std::has_single_bit: on
-  // x86-64 without POPCNT that calls the compiler's runtime.)
+  // that the choices cost a bounded share of the walks between them. (Not
+  // std::has_single_bit: on x86-64 without POPCNT that calls the compiler's
+  // runtime.)
   ++index.keys;
   index.most_passed = index.keys / KEYS_PER_PASS + PASSES_ALLOWED;
   if ((index.keys & (index.keys - 1)) == 0) {
