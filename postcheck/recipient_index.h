@@ -15,13 +15,13 @@
 // What a walk may pay past its first looks, in keys confirmed in vain and
 // rows looked at further, before it goes on with a plan of its own, made
 // for its wanted key from the counts of every key's bytes: one for every
-// KEYS_PER_PASS keys of the index, and PASSES_ALLOWED more, as making a
-// plan costs about as much as forty keys confirmed. Names of two letters,
-// of which about one key in four groups passes, keep the index's plan,
-// which serves them as well; names that differ from one another at moving
-// positions, which no few positions looked at first part, soon take one,
-// which starts where the wanted key's bytes are the rarest
-// (docs/performance.md).
+// KEYS_PER_PASS keys of the index, and PASSES_ALLOWED more, a margin for
+// walks of a small index, where making a plan, a few hundred instructions,
+// can cost more than it saves. Names of two letters, of which about one key
+// in four groups passes, keep the index's plan, which serves them as well;
+// names that differ from one another at moving positions, which no few
+// positions looked at first part, soon take one, which starts where the
+// wanted key's bytes are the rarest (docs/performance.md).
 inline constexpr std::uint64_t KEYS_PER_PASS = 64;
 inline constexpr std::uint64_t PASSES_ALLOWED = 64;
 
