@@ -54,7 +54,10 @@ locale_parts parts_of(std::string_view name) {
 // (_nl_normalize_codeset): its letters and digits alone, letters in lower
 // case.
 bool is_utf8(std::string_view codeset) {
-  constexpr std::string_view UTF8 = "utf8";
+  // An array, not a string_view: a distribution's -D_GLIBCXX_ASSERTIONS
+  // checks a string_view's index through the C++ runtime, which the
+  // programs do without.
+  constexpr char UTF8[] = {'u', 't', 'f', '8'};
   std::size_t matched = 0;
   for (const char c : codeset) {
     const auto byte = static_cast<unsigned char>(c);
@@ -63,12 +66,12 @@ bool is_utf8(std::string_view codeset) {
       continue;
     }
     const char lower = letter ? static_cast<char>(byte | 0x20) : c;
-    if (matched == UTF8.size() || UTF8[matched] != lower) {
+    if (matched == std::size(UTF8) || UTF8[matched] != lower) {
       return false;
     }
     ++matched;
   }
-  return matched == UTF8.size();
+  return matched == std::size(UTF8);
 }
 
 // The list's entry for `name`, or null.
