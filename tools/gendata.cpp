@@ -217,11 +217,11 @@ bool is_name_shape(const std::string& shape) {
 }
 
 // Which names, numbered in the order first met, the mail check's index
-// samples when it holds `keys` of them, as its code reads: 256 keys, an odd
+// samples when it holds `keys` of them, as its code reads: 128 keys, an odd
 // stride apart, counted from the newest block of 4,096 nodes, each block
 // from its first node.
 std::set<std::uint32_t> sampled_at(std::uint32_t keys) {
-  constexpr std::uint32_t SAMPLED = 256;
+  constexpr std::uint32_t SAMPLED = 128;
   constexpr std::uint32_t BLOCK = 4096;
   const std::uint32_t stride = keys > SAMPLED ? keys / SAMPLED | 1 : 1;
   const std::uint32_t newest = (keys - 1) / BLOCK * BLOCK;  // its first node
