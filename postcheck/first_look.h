@@ -35,7 +35,7 @@ struct first_look {
 // key, counted too, as that costs nothing).
 using key_byte_counts = std::uint32_t[RECIPIENT_KEY_SIZE][256];
 
-// The keys that tell which positions vary together, and room to count them.
+// The keys that tell which positions vary together, and their classes.
 // How often each position's bytes agree the counts of every key tell, so
 // the sample need not be large: 256 cost more on every shape measured, and
 // 512 on all but one, as each choice reads the whole sample, and the
