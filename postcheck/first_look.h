@@ -37,10 +37,10 @@ using key_byte_counts = std::uint32_t[RECIPIENT_KEY_SIZE][256];
 
 // The keys that tell which positions vary together, and their classes.
 // How often each position's bytes agree the counts of every key tell, so
-// the sample need not be large: 256 cost more on every shape measured, and
-// 512 on all but one, as each choice reads the whole sample, and the
-// choices are a large part of the work where every message is a new name
-// (docs/performance.md).
+// the sample need not be large: 256 cost as much or more on every file
+// measured, and 512 on all but one, as each choice reads the whole sample,
+// and the choices are a large part of the work where every message is a new
+// name (docs/performance.md).
 inline constexpr std::size_t SAMPLED_KEYS = 128;
 
 struct key_sample {
